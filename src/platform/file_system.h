@@ -1,0 +1,107 @@
+#pragma once
+// The file service: everything the core does with files goes through this
+// interface, which is passed in (never a global). Backends: POSIX, Win32 and
+// an in-memory fake for unit tests. All of them behave like Windows:
+//  - paths are UTF-16 and may use '\' or '/' as separators;
+//  - names are compared without case (a POSIX backend resolves each path
+//    component case-insensitively when the exact name does not exist);
+//  - share modes are enforced: opening a file in a way an earlier open's
+//    share mode forbids fails with 32 (sharing violation);
+//  - failures carry Windows error codes (see win_error.h).
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/expected.h"
+
+namespace brindle {
+
+enum class FileAccess : uint32_t { Read = 1, Write = 2, ReadWrite = 3 };
+
+// Share flags, combinable; the same meaning as FILE_SHARE_*.
+enum FileShare : uint32_t { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareDelete = 4 };
+
+// The same meaning as CreateFile's creation dispositions.
+enum class FileDisposition {
+    CreateNew,         // fails with 80 when the file exists
+    CreateAlways,      // creates or truncates
+    OpenExisting,      // fails with 2 (or 3 for a missing folder)
+    OpenAlways,        // opens or creates
+    TruncateExisting,  // opens and truncates; fails when missing
+};
+
+enum class SeekFrom { Begin, Current, End };
+
+// Attribute bits, as FILE_ATTRIBUTE_*.
+namespace file_attr {
+constexpr uint32_t kReadOnly = 0x1;
+constexpr uint32_t kHidden = 0x2;
+constexpr uint32_t kSystem = 0x4;
+constexpr uint32_t kDirectory = 0x10;
+constexpr uint32_t kArchive = 0x20;
+constexpr uint32_t kNormal = 0x80;
+}  // namespace file_attr
+
+class File {
+public:
+    virtual ~File() = default;
+    // Reads up to buffer.size() bytes; returns fewer only at the end of the
+    // file (0 at the end).
+    virtual Expected<size_t> read(std::span<uint8_t> buffer) = 0;
+    // Writes all of `data` or fails (112 when the disk is full).
+    virtual Status write(std::span<const uint8_t> data) = 0;
+    // Returns the new position. Seeking past the end is allowed (a later
+    // write extends the file); seeking before the start fails with 131.
+    virtual Expected<uint64_t> seek(int64_t offset, SeekFrom from) = 0;
+    virtual Expected<uint64_t> size() = 0;
+    // Truncates or extends the file to `size` (SetEndOfFile).
+    virtual Status set_size(uint64_t size) = 0;
+    // Makes written data durable (FlushFileBuffers / fsync).
+    virtual Status flush() = 0;
+
+    Expected<uint64_t> position() { return seek(0, SeekFrom::Current); }
+};
+
+struct FolderEntry {
+    std::u16string name;  // the name as stored, without the folder
+    bool is_folder = false;
+    uint64_t size = 0;    // 0 for folders
+    uint32_t attributes = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    virtual Expected<std::unique_ptr<File>> open(std::u16string_view path, FileAccess access, uint32_t share,
+                                                 FileDisposition disposition) = 0;
+    // The attribute bits of a file or folder; 2 or 3 when it does not exist.
+    virtual Expected<uint32_t> attributes(std::u16string_view path) = 0;
+    // Only kReadOnly, kHidden, kSystem and kArchive are meaningful; a
+    // backend keeps what it can (POSIX: read-only as the write permission).
+    virtual Status set_attributes(std::u16string_view path, uint32_t attributes) = 0;
+    // Fails with 32 while the file is open without kShareDelete, with 5 for
+    // a read-only file or a folder.
+    virtual Status remove_file(std::u16string_view path) = 0;
+    // Moves a file or folder. With `replace_existing` an existing target
+    // file is replaced atomically (MoveFileEx with REPLACE_EXISTING and
+    // WRITE_THROUGH); without it an existing target fails with 183.
+    virtual Status rename(std::u16string_view from, std::u16string_view to, bool replace_existing) = 0;
+    // Creates one folder; 183 when it exists, 3 when its parent is missing.
+    virtual Status create_folder(std::u16string_view path) = 0;
+    // Removes an empty folder; 145 when it is not empty.
+    virtual Status remove_folder(std::u16string_view path) = 0;
+    // The entries of a folder, without "." and "..", in no particular order.
+    virtual Expected<std::vector<FolderEntry>> list_folder(std::u16string_view path) = 0;
+    virtual Expected<std::u16string> current_folder() = 0;
+    virtual Status set_current_folder(std::u16string_view path) = 0;
+    // Makes a folder's entries durable after a create or rename (POSIX:
+    // fsync of the folder; Win32 renames are written through already).
+    virtual Status flush_folder(std::u16string_view path) = 0;
+};
+
+}  // namespace brindle
