@@ -9,7 +9,9 @@ namespace {
 // A run of upper-case letters whose lower-case partners sit `delta` units
 // away. In an alternating run only every second unit from `first` is an
 // upper-case letter and its partner is the unit right after it (delta 1).
-// Every run here is a two-way pair, so to_lower undoes to_upper.
+// Every run here is a two-way pair, so to_lower undoes to_upper. Letters
+// whose partner already has a partner of its own (micro sign, dotless i,
+// long s, the Greek symbol forms) keep their own form instead of folding.
 struct CaseRun {
     char16_t first;
     char16_t last;
@@ -55,6 +57,7 @@ constexpr CaseRun kCaseRuns[] = {
     pair(0x019D, 0x0272),
     pair(0x019F, 0x0275),
     pairs(0x01A0, 0x01A4),
+    pair(0x01A6, 0x0280),
     pair(0x01A7, 0x01A8),
     pair(0x01A9, 0x0283),
     pair(0x01AC, 0x01AD),
