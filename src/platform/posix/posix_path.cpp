@@ -1,0 +1,118 @@
+#include "platform/posix/posix_path.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "base/path.h"
+#include "base/text.h"
+#include "platform/file_error.h"
+#include "platform/posix/posix_errno.h"
+#include "platform/win_error.h"
+
+namespace brindle {
+
+namespace {
+
+// The names of `text` after "." and ".." are applied. ".." above the start
+// of a relative path stays, for the system to follow; above "/" it is "/".
+std::vector<std::string> split_names(std::string_view text, bool absolute) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = start;
+        while (end < text.size() && text[end] != '/' && text[end] != '\\') ++end;
+        const std::string_view name = text.substr(start, end - start);
+        if (name == "..") {
+            if (!names.empty() && names.back() != "..")
+                names.pop_back();
+            else if (!absolute)
+                names.emplace_back(name);
+        } else if (!name.empty() && name != ".") {
+            names.emplace_back(name);
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+std::string join_name(const std::string& folder, std::string_view name) {
+    std::string joined = folder;
+    if (!joined.empty() && joined.back() != '/') joined += '/';
+    joined += name;
+    return joined;
+}
+
+// The entry of `folder` whose name equals `name` without case, if any; the
+// first in byte order when several do, so the choice does not depend on
+// the order the folder lists them in.
+std::optional<std::string> find_name_without_case(const std::string& folder, std::string_view name) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return std::nullopt;
+    const std::u16string wanted = utf8_to_utf16(name);
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view candidate = entry->d_name;
+        if (candidate == "." || candidate == "..") continue;
+        if (!equals_ignore_case(utf8_to_utf16(candidate), wanted)) continue;
+        if (!found || candidate < *found) found = std::string(candidate);
+    }
+    ::closedir(dir);
+    return found;
+}
+
+}  // namespace
+
+Expected<NativePath> resolve_path(std::u16string_view path, std::string_view action) {
+    if (path.empty()) return file_error(action, path, win_error::kPathNotFound);
+    const bool absolute = is_path_separator(path.front());
+    const std::vector<std::string> names = split_names(utf16_to_utf8(path), absolute);
+
+    NativePath result;
+    std::string direct = absolute ? "/" : "";
+    for (const auto& name : names) direct = join_name(direct, name);
+    if (direct.empty()) direct.push_back('.');
+
+    // Most paths are written with the case they have on disk.
+    if (::stat(direct.c_str(), &result.info) == 0) {
+        result.path = std::move(direct);
+        result.exists = true;
+        return result;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) return file_error(action, path, win_error_from_errno(errno));
+    if (names.empty()) return file_error(action, path, win_error::kPathNotFound);  // the current folder is gone
+
+    std::string folder = absolute ? "/" : "";
+    for (size_t i = 0; i < names.size(); ++i) {
+        const bool last = i + 1 == names.size();
+        std::string candidate = join_name(folder, names[i]);
+        bool found = ::stat(candidate.c_str(), &result.info) == 0;
+        if (!found) {
+            if (errno == ENOTDIR) return file_error(action, path, win_error::kPathNotFound);
+            if (errno != ENOENT) return file_error(action, path, win_error_from_errno(errno));
+            if (auto other = find_name_without_case(folder, names[i])) {
+                std::string other_path = join_name(folder, *other);
+                if (::stat(other_path.c_str(), &result.info) == 0) {
+                    candidate = std::move(other_path);
+                    found = true;
+                }
+            }
+        }
+        if (!found) {
+            if (!last) return file_error(action, path, win_error::kPathNotFound);
+            result.path = std::move(candidate);
+            result.exists = false;
+            return result;
+        }
+        if (!last && !S_ISDIR(result.info.st_mode)) return file_error(action, path, win_error::kPathNotFound);
+        folder = std::move(candidate);
+    }
+    result.path = std::move(folder);
+    result.exists = true;
+    return result;
+}
+
+}  // namespace brindle

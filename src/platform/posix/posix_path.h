@@ -1,0 +1,30 @@
+#pragma once
+// Windows-style paths on a POSIX file system. '\' and '/' both separate; a
+// path starting with a separator starts at "/", any other at the current
+// folder; "." and ".." are resolved from the text, as Windows does. A name
+// that does not exist as written is looked up without case in its folder,
+// so packages made on Windows find their files in Linux game folders.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/expected.h"
+
+namespace brindle {
+
+struct NativePath {
+    // For system calls: '/'-separated, with the names as found on disk.
+    std::string path;
+    // False when only the last name is missing; `path` then ends with that
+    // name as given, ready to be created.
+    bool exists = false;
+    struct stat info {};  // of the target of links; valid when `exists`
+};
+
+// Fails with 3 when `path` is empty or a folder on the way is missing or a
+// file. Errors name `action` and `path`.
+Expected<NativePath> resolve_path(std::u16string_view path, std::string_view action);
+
+}  // namespace brindle

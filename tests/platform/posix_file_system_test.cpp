@@ -1,0 +1,74 @@
+// What only the POSIX backend has to get right: names resolved without case
+// on a file system that keeps names apart by case, and Windows-style roots.
+
+#include "platform/posix/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "base/text.h"
+#include "platform/sandbox.h"
+#include "platform/win_error.h"
+
+namespace brindle {
+namespace {
+
+using test::error_code;
+using test::error_code;
+using test::read_text;
+
+class PosixFileSystemTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(sandbox_.ready()); }
+
+    // Creates a file with exactly this name, bypassing the backend.
+    void create_exactly(std::string_view name, std::string_view text) {
+        const std::string path = utf16_to_utf8(sandbox_.root()) + "/" + std::string(name);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << path;
+        ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(fd);
+    }
+
+    test::Sandbox sandbox_{test::Backend::Native};
+    PosixFileSystem fs_;
+};
+
+TEST_F(PosixFileSystemTest, AnExactNameWinsOverOthersEqualWithoutCase) {
+    create_exactly("readme.txt", "lower");
+    create_exactly("README.txt", "upper");
+    EXPECT_EQ(read_text(fs_, sandbox_.path("readme.txt")), "lower");
+    EXPECT_EQ(read_text(fs_, sandbox_.path("README.txt")), "upper");
+    // No exact match: the first name in byte order.
+    EXPECT_EQ(read_text(fs_, sandbox_.path("ReadMe.TXT")), "upper");
+    // The existing file is what CreateNew collides with.
+    auto created = fs_.open(sandbox_.path("Readme.txt"), FileAccess::Write, kShareNone, FileDisposition::CreateNew);
+    EXPECT_EQ(error_code(created), win_error::kFileExists);
+}
+
+TEST_F(PosixFileSystemTest, BackslashRootedPathsStartAtTheRoot) {
+    create_exactly("file.txt", "text");
+    std::u16string windows_style = sandbox_.path("FILE.TXT");
+    for (auto& c : windows_style)
+        if (c == u'/') c = u'\\';
+    ASSERT_EQ(windows_style.front(), u'\\');
+    EXPECT_EQ(read_text(fs_, windows_style), "text");
+}
+
+TEST_F(PosixFileSystemTest, ReadOnlyIsTheOwnersWritePermission) {
+    create_exactly("f.txt", "x");
+    const std::string path = utf16_to_utf8(sandbox_.root()) + "/f.txt";
+    ASSERT_TRUE(fs_.set_attributes(sandbox_.path("F.TXT"), file_attr::kReadOnly));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0222, 0u);
+    ASSERT_TRUE(fs_.set_attributes(sandbox_.path("f.txt"), file_attr::kNormal));
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+}
+
+}  // namespace
+}  // namespace brindle
