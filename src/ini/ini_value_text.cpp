@@ -1,5 +1,7 @@
 #include "ini/ini_value_text.h"
 
+#include "base/md5.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -187,14 +189,8 @@ std::u16string format_ini_date_time(const IniDateTime& value) {
 }
 
 std::u16string bytes_to_hex(std::span<const uint8_t> bytes) {
-    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    std::u16string out;
-    out.reserve(bytes.size() * 2);
-    for (uint8_t b : bytes) {
-        out.push_back(kDigits[b >> 4]);
-        out.push_back(kDigits[b & 0xF]);
-    }
-    return out;
+    const std::string digits = hex_upper(bytes);
+    return std::u16string(digits.begin(), digits.end());  // ASCII digits widen one to one
 }
 
 std::vector<uint8_t> hex_to_bytes(std::u16string_view text) {
