@@ -1,0 +1,16 @@
+#pragma once
+// Removal of folder trees that hold no files, as left behind when a mod's
+// files have been taken out again.
+
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace brindle {
+
+// Removes `folder` bottom-up when every entry in it is a folder that is
+// itself removed this way; a folder holding a file anywhere below stays,
+// and so do its parents. True when `folder` is gone.
+bool remove_empty_folder_tree(FileSystem& files, std::u16string_view folder);
+
+}  // namespace brindle
