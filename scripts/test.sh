@@ -32,6 +32,9 @@ while IFS= read -r exe; do
 done < <(find build/win64/tests -name '*_tests.exe' | sort)
 [ $failed -eq 0 ] || exit 1
 
+step "uninstallers across the native and the Windows build"
+WINE="$WINE" WINESERVER="$WINESERVER" tests/e2e/cross_platform.sh build/linux build/win64
+
 step "32-bit Windows programs"
 scripts/build.sh win32
 

@@ -1,39 +1,42 @@
-// brindle-cli: the installer engine without a window.
-#include <cstdio>
-#include <cstring>
-#include <string_view>
+// brindle-cli: the install engine without a window. Installs a package into
+// a game folder, runs the uninstaller an installation wrote, and inspects
+// packages and uninstallers.
 
-namespace {
+#include <string>
+#include <vector>
 
-constexpr const char* kVersion = "0.1.0";
-
-void print_help(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: brindle-cli COMMAND [OPTIONS]\n"
-                 "\n"
-                 "Installs and uninstalls game modifications without a window.\n"
-                 "\n"
-                 "Options:\n"
-                 "  --help       show this help and exit\n"
-                 "  --version    show the version and exit\n");
-}
-
-}  // namespace
+#include "base/text.h"
+#include "brindle-cli/cli_arguments.h"
+#include "brindle-cli/cli_usage.h"
+#include "brindle-cli/inspect_command.h"
+#include "common/console.h"
+#include "common/exit_codes.h"
+#include "common/native_program.h"
+#include "common/package_run.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        print_help(stderr);
-        return 2;
+    using namespace brindle;
+    const std::vector<std::u16string> args = program_arguments(argc, argv);
+    Console console;
+
+    auto parsed = parse_cli_arguments(args);
+    if (!parsed) {
+        console.error(u"brindle-cli: " + utf8_to_utf16(parsed.error().message) + u" (see brindle-cli --help)");
+        return exit_code::kUsage;
     }
-    std::string_view arg = argv[1];
-    if (arg == "--help" || arg == "-h") {
-        print_help(stdout);
-        return 0;
+    switch (parsed->command) {
+        case CliCommand::Help:
+            write_text(OutputStream::Out, kCliUsage);
+            return exit_code::kDone;
+        case CliCommand::Version:
+            console.line(u"brindle-cli " + utf8_to_utf16(BRINDLE_VERSION));
+            return exit_code::kDone;
+        case CliCommand::Inspect:
+            return run_inspect(parsed->run.package, parsed->json, console);
+        case CliCommand::Install:
+            return run_package(RunCommand::Install, parsed->run, RunContext{console, u"brindle-cli"});
+        case CliCommand::Uninstall:
+            return run_package(RunCommand::Uninstall, parsed->run, RunContext{console, u"brindle-cli"});
     }
-    if (arg == "--version") {
-        std::printf("brindle-cli %s\n", kVersion);
-        return 0;
-    }
-    std::fprintf(stderr, "brindle-cli: unknown command '%s' (see --help)\n", argv[1]);
-    return 2;
+    return exit_code::kUsage;
 }

@@ -1,0 +1,81 @@
+#include "brindle-cli/cli_arguments.h"
+
+#include "base/text.h"
+
+namespace brindle {
+
+namespace {
+
+struct CommandSpec {
+    std::u16string_view name;
+    CliCommand command;
+    unsigned options;
+    const char* file_name;  // the positional argument's name in errors
+};
+
+constexpr unsigned kRunOptions = kGameOption | kDocumentsOption | kLanguageOption | kSilentOption;
+
+constexpr CommandSpec kCommands[] = {
+    {u"install", CliCommand::Install, kRunOptions | kUninstallerOption, "PACKAGE"},
+    {u"uninstall", CliCommand::Uninstall, kRunOptions, "UNINSTALLER"},
+    {u"inspect", CliCommand::Inspect, 0, "FILE"},
+};
+
+}  // namespace
+
+Expected<CliArguments> parse_cli_arguments(std::span<const std::u16string> args) {
+    CliArguments parsed;
+    if (args.empty()) return make_error("no command given");
+    // Help and version win wherever they stand.
+    for (const std::u16string& arg : args) {
+        if (arg == u"--") break;
+        if (arg == u"--help" || arg == u"-h") return parsed;
+    }
+    if (args[0] == u"--version") {
+        if (args.size() > 1) return make_error("--version takes no arguments");
+        parsed.command = CliCommand::Version;
+        return parsed;
+    }
+
+    const CommandSpec* spec = nullptr;
+    for (const CommandSpec& candidate : kCommands) {
+        if (args[0] == candidate.name) spec = &candidate;
+    }
+    if (spec == nullptr) return make_error("unknown command '" + utf16_to_utf8(args[0]) + "'");
+    parsed.command = spec->command;
+
+    bool positional_only = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::u16string& arg = args[i];
+        const bool option = !positional_only && arg.size() > 1 && arg[0] == u'-';
+        if (option && arg == u"--") {
+            positional_only = true;
+            continue;
+        }
+        if (option) {
+            if (spec->command == CliCommand::Inspect && arg == u"--json") {
+                parsed.json = true;
+                continue;
+            }
+            BRINDLE_TRY(const bool taken, take_run_option(args, i, spec->options, parsed.run));
+            if (!taken) {
+                return make_error("unknown option '" + utf16_to_utf8(arg) + "' for " + utf16_to_utf8(spec->name));
+            }
+            continue;
+        }
+        if (!parsed.run.package.empty()) {
+            return make_error("unexpected argument '" + utf16_to_utf8(arg) + "': " + utf16_to_utf8(spec->name) +
+                              " takes one " + spec->file_name);
+        }
+        parsed.run.package = arg;
+    }
+    if (parsed.run.package.empty()) {
+        return make_error(utf16_to_utf8(spec->name) + " needs " + spec->file_name);
+    }
+    if (spec->command == CliCommand::Install && parsed.run.game.empty()) {
+        return make_error("install needs the game folder: --game DIR");
+    }
+    return parsed;
+}
+
+}  // namespace brindle

@@ -1,0 +1,89 @@
+// Damaged packages are refused before anything is written: exit code 3, a
+// "package damaged" message, the game folder untouched and nothing created
+// elsewhere (not even the documents folder). inspect says the same.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "e2e/e2e_support.h"
+
+namespace brindle::e2e {
+namespace {
+
+using pe_test::get32;
+
+void put32(std::string& bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+class DamagedPackage : public E2eTest {};
+
+TEST_F(DamagedPackage, IsRefusedBeforeAnythingIsWritten) {
+    fill_game();
+    const Snapshot game_before = snapshot(game_);
+    const std::string description(100, 'd');
+    const fs::path good =
+        make_package("good.exe", R"("name": "Test mod", "game_id": 2, "description": ")" + description + "\"");
+    const std::string package = read_bytes(good);
+    const size_t data_offset = stubImage_.bytes.size();
+    const size_t record_count = data_offset + 4 + 5 + 3090 + description.size();
+    const pe_test::PlacedResource& file_resource = stubImage_.placed[4];
+
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        int inspect_exit;
+    };
+    const Case cases[] = {
+        {"payload end cut short", [](std::string& b) { b.pop_back(); }, 3},
+        {"payload end missing", [](std::string& b) { b.resize(b.size() - 4); }, 3},
+        {"description cut short", [&](std::string& b) { b.resize(record_count - 50); }, 3},
+        {"huge header count", [&](std::string& b) { put32(b, data_offset, 0xFFFFFFFF); }, 3},
+        {"huge record count", [&](std::string& b) { put32(b, record_count, 0x10000000); }, 3},
+        {"PE header offset past the end", [](std::string& b) { put32(b, 0x3C, 0x7FFFFFF0); }, 3},
+        {"bad PE signature", [&](std::string& b) { b[stubImage_.pe_header + 1] = 'X'; }, 3},
+        {"not a program", [](std::string& b) { b[0] = 'Z'; }, 3},
+        // "FILE" becomes "FILX": no such resource.
+        {"missing FILE resource", [&](std::string& b) { b[file_resource.name_string + 2 + 3 * 2] = 'X'; }, 3},
+        {"DataOffset past the end",
+         [&](std::string& b) { put32(b, file_resource.data, static_cast<uint32_t>(b.size() + 1)); }, 3},
+        {"DataOffset inside the program image", [&](std::string& b) { put32(b, file_resource.data, 64); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = package;
+        c.damage(bytes);
+        const fs::path damaged = root_ / "downloads" / "mod.exe";
+        write_bytes(damaged, bytes);
+
+        const ProgramRun run = cli({"install", damaged.string(), "--game", game_.string()});
+        EXPECT_EQ(run.exit_code, 3) << run.err;
+        EXPECT_NE(run.err.find("package damaged"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+        EXPECT_EQ(snapshot(game_), game_before);
+        EXPECT_TRUE(fs::is_empty(home_));
+
+        EXPECT_EQ(cli({"inspect", damaged.string()}).exit_code, c.inspect_exit);
+    }
+}
+
+TEST_F(DamagedPackage, AHeaderEntryNoDataRecordReadsIsRefused) {
+    // Screenshots are not read by this build yet: the entry cannot be
+    // stepped over, so nothing after it can be trusted.
+    const fs::path package_path = root_ / "screenshots.exe";
+    const ProgramRun packed = pack(
+        R"({"description": {"name": "Test mod", "game_id": 2}, "screenshots": {"raw_hex": "00000000"}, "records": []})",
+        package_path);
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+
+    const ProgramRun run = cli({"install", package_path.string(), "--game", game_.string()});
+    EXPECT_EQ(run.exit_code, 3) << run.err;
+    EXPECT_NE(run.err.find("V2"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::is_empty(game_));
+    // inspect cannot step over it either, and says the rest is unchecked.
+    EXPECT_EQ(cli({"inspect", package_path.string()}).exit_code, 1);
+}
+
+}  // namespace
+}  // namespace brindle::e2e

@@ -1,0 +1,75 @@
+// The command line: help and version, and every wrong use exits 2 with a
+// message on standard error, writing nothing.
+
+#include <gtest/gtest.h>
+
+#include "e2e/e2e_support.h"
+
+namespace brindle::e2e {
+namespace {
+
+class Usage : public E2eTest {};
+
+TEST_F(Usage, HelpAndVersion) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"install", "--help"}}) {
+        const ProgramRun run = cli(args);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.out.rfind("Usage:", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("Exit status:"), std::string::npos);
+    }
+    const ProgramRun version = cli({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out.rfind("brindle-cli ", 0), 0u) << version.out;
+}
+
+TEST_F(Usage, WrongUseExitsTwoAndWritesNothing) {
+    fill_game();
+    const Snapshot before = snapshot(game_);
+    const std::string package = make_package("mod.exe").string();
+    const std::string uninstaller =
+        make_package("Uninstall mod.exe",
+                     R"("name": "Test mod", "game_id": 2, "mode": 2, "uninstall_path": "/nowhere/")")
+            .string();
+    const std::string game = game_.string();
+    const std::string missing = (root_ / "missing").string();
+
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"--version", "extra"},
+        {"install"},
+        {"install", package},
+        {"install", package, "--game"},
+        {"install", package, "--game="},
+        {"install", package, "--game", game, "--lang", "fr"},
+        {"install", package, "--game", game, "--bogus"},
+        {"install", package, package, "--game", game},
+        {"install", missing, "--game", game},
+        {"install", package, "--game", missing},
+        {"install", uninstaller, "--game", game},
+        {"install", package, "--game", game, "--uninstaller", game},
+        {"uninstall", package, "--game", game},
+        {"uninstall", uninstaller, "--uninstaller", missing},
+        // The folder the uninstaller records does not exist.
+        {"uninstall", uninstaller},
+        {"inspect"},
+        {"inspect", missing},
+        {"inspect", package, "--game", game},
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const std::string& arg : args) line += " " + arg;
+        SCOPED_TRACE(line);
+        const ProgramRun run = cli(args);
+        EXPECT_EQ(run.exit_code, 2) << run.err;
+        EXPECT_FALSE(run.err.empty());
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_EQ(snapshot(game_), before);
+        EXPECT_TRUE(fs::is_empty(home_));
+    }
+}
+
+}  // namespace
+}  // namespace brindle::e2e
