@@ -174,7 +174,7 @@ Expected<std::u16string> TQXActionManager::ResolvePackagePath(std::u16string_vie
     const TEnviromentData folder = EnVarPath(folderName);
     const std::u16string& base = folder.Path.empty() ? gamePath_ : folder.Path;
     if (base.empty()) return make_error("no target folder is set", win_error::kPathNotFound);
-    return resolve_package_path(path_without_trailing_separator(base), path);
+    return resolve_package_path(services_.files, path_without_trailing_separator(base), path);
 }
 
 bool TQXActionManager::UndoRecordsWanted() const {

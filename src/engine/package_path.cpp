@@ -92,4 +92,31 @@ Expected<std::u16string> resolve_package_path(std::u16string_view base, std::u16
     return path_join(base, confined);
 }
 
+Status check_no_links_below(FileSystem& files, std::u16string_view base, std::u16string_view confined) {
+    std::u16string at(path_without_trailing_separator(base));
+    size_t start = 0;
+    while (start < confined.size()) {
+        size_t end = confined.find(u'\\', start);
+        if (end == std::u16string_view::npos) end = confined.size();
+        at = path_join(at, confined.substr(start, end - start));
+        start = end + 1;
+        auto attributes = files.attributes(at);
+        if (!attributes) {
+            const uint32_t code = attributes.error().code;
+            if (code == win_error::kFileNotFound || code == win_error::kPathNotFound) return {};
+            return attributes.error();
+        }
+        if ((*attributes & kReparsePointAttribute) != 0) {
+            return refused(confined, "\"" + utf16_to_utf8(at) + "\" is a link, which may lead out of the target folder");
+        }
+    }
+    return {};
+}
+
+Expected<std::u16string> resolve_package_path(FileSystem& files, std::u16string_view base, std::u16string_view path) {
+    BRINDLE_TRY(const std::u16string confined, confine_package_path(path));
+    BRINDLE_CHECK(check_no_links_below(files, base, confined));
+    return path_join(base, confined);
+}
+
 }  // namespace brindle

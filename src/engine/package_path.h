@@ -19,17 +19,24 @@
 //   reserved device name          "CON", "nul.txt", "a\COM1.x"   opens a device, not a file
 //                                 "LPT9", "CONIN$", "COM\u00B9"
 //   reserved characters           < > " | ? * and U+0000-U+001F  invalid names; wildcards
+//   link on the way (on disk)     "mods\x" where mods is a       may lead out of the target folder
+//                                 symbolic link or junction
 //
 // Accepted and normalised: '/' as a separator, empty components ("a\\b")
 // and "." components, which Windows drops as well.
 //
-// Symbolic links inside the target folder are not looked at here: that
-// needs the file system and belongs to the actions that open the files.
+// The last row needs the file system: resolve_package_path with a
+// FileSystem checks it after the text rules. The file service tells that a
+// name is a link (the Windows reparse-point attribute) but not where it
+// leads, so every link below the target folder is refused, whether it
+// leads out or not. The target folder itself may be a link: the player
+// chose it.
 
 #include <string>
 #include <string_view>
 
 #include "base/expected.h"
+#include "platform/file_system.h"
 
 namespace brindle {
 
@@ -41,7 +48,19 @@ Expected<std::u16string> confine_package_path(std::u16string_view path);
 Status check_package_name(std::u16string_view name);
 
 // `base` (the game folder or an environment folder, trusted) joined with
-// the confined `path`.
+// the confined `path`. Text rules only.
 Expected<std::u16string> resolve_package_path(std::u16string_view base, std::u16string_view path);
+
+// Set by Windows on symbolic links, junctions and mount points.
+inline constexpr uint32_t kReparsePointAttribute = file_attr::kReparsePoint;
+
+// Refuses `confined` (canonical, from confine_package_path) when one of its
+// components that exists below `base` is a link. Components that do not
+// exist yet end the walk: nothing below them can be a link.
+Status check_no_links_below(FileSystem& files, std::u16string_view base, std::u16string_view confined);
+
+// resolve_package_path and the link check: the full path an action may
+// touch.
+Expected<std::u16string> resolve_package_path(FileSystem& files, std::u16string_view base, std::u16string_view path);
 
 }  // namespace brindle

@@ -44,6 +44,9 @@ constexpr uint32_t kSystem = 0x4;
 constexpr uint32_t kDirectory = 0x10;
 constexpr uint32_t kArchive = 0x20;
 constexpr uint32_t kNormal = 0x80;
+// A symbolic link (or another reparse point); reported for the link itself,
+// never followed, so callers can refuse paths that leave a folder through one.
+constexpr uint32_t kReparsePoint = 0x400;
 }  // namespace file_attr
 
 class File {

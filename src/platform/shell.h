@@ -13,8 +13,9 @@ class Shell {
 public:
     virtual ~Shell() = default;
 
-    // The user's documents folder, created when it does not exist yet, as an
-    // absolute path without a trailing separator.
+    // The user's documents folder as an absolute path without a trailing
+    // separator. It may not exist yet: the engine creates it when a record
+    // targets it.
     virtual Expected<std::u16string> documents_folder() = 0;
 };
 

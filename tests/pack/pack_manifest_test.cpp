@@ -203,8 +203,8 @@ TEST_F(ManifestTest, ErrorsNameTheField) {
         {"{" + d + R"(, "records": [{"id": "N5", "raw_file": "gone.bin"}]})",
          "records[0].raw_file: \"gone.bin\" is not a file"},
         {"{" + d + R"(, "records": [{"id": "N5", "raw_hex": "00", "size": 1}]})", "records[0].size: unknown field"},
-        {"{" + d + R"(, "records": [{"id": "N1", "files": []}]})",
-         "records[0]: N1 (copy) records have no manifest syntax yet"},
+        {"{" + d + R"(, "records": [{"id": "N3", "files": []}]})",
+         "records[0]: N3 (archive install) records have no manifest syntax yet"},
         {"{" + d + R"(, "records": [{"id": "N9"}]})", "records[0].id: no install action has the identifier N9"},
     };
     for (const Case& c : cases) {

@@ -70,5 +70,43 @@ TEST_F(PosixFileSystemTest, ReadOnlyIsTheOwnersWritePermission) {
     EXPECT_NE(info.st_mode & S_IWUSR, 0u);
 }
 
+TEST_F(PosixFileSystemTest, SymbolicLinksCarryTheReparsePointBitForThemselves) {
+    ASSERT_TRUE(fs_.create_folder(sandbox_.path("real")));
+    create_exactly("file.txt", "text");
+    const std::string root = utf16_to_utf8(sandbox_.root());
+    ASSERT_EQ(::symlink((root + "/real").c_str(), (root + "/folder-link").c_str()), 0);
+    ASSERT_EQ(::symlink((root + "/file.txt").c_str(), (root + "/file-link").c_str()), 0);
+    ASSERT_EQ(::symlink((root + "/gone").c_str(), (root + "/dangling").c_str()), 0);
+
+    auto folder = fs_.attributes(sandbox_.path("FOLDER-LINK"));
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(*folder & (file_attr::kDirectory | file_attr::kReparsePoint),
+              file_attr::kDirectory | file_attr::kReparsePoint);
+    auto file = fs_.attributes(sandbox_.path("file-link"));
+    ASSERT_TRUE(file);
+    EXPECT_NE(*file & file_attr::kReparsePoint, 0u);
+    EXPECT_EQ(*fs_.attributes(sandbox_.path("real")) & file_attr::kReparsePoint, 0u);
+    EXPECT_EQ(*fs_.attributes(sandbox_.path("file.txt")) & file_attr::kReparsePoint, 0u);
+
+    auto listed = fs_.list_folder(sandbox_.root());
+    ASSERT_TRUE(listed);
+    for (const FolderEntry& entry : *listed) {
+        const bool is_link = entry.name == u"folder-link" || entry.name == u"file-link" || entry.name == u"dangling";
+        EXPECT_EQ((entry.attributes & file_attr::kReparsePoint) != 0, is_link) << utf16_to_utf8(entry.name);
+        if (entry.name == u"folder-link") {
+            EXPECT_TRUE(entry.is_folder);
+        }
+    }
+
+    // Deleting a link removes the link alone, as on Windows: a file link as a
+    // file, a folder link as a folder; a dangling link can still be deleted.
+    EXPECT_TRUE(fs_.remove_file(sandbox_.path("file-link")));
+    EXPECT_TRUE(fs_.remove_file(sandbox_.path("dangling")));
+    EXPECT_EQ(error_code(fs_.remove_file(sandbox_.path("folder-link"))), win_error::kAccessDenied);
+    EXPECT_TRUE(fs_.remove_folder(sandbox_.path("folder-link")));
+    EXPECT_EQ(read_text(fs_, sandbox_.path("file.txt")), "text");
+    EXPECT_TRUE(*fs_.attributes(sandbox_.path("real")) & file_attr::kDirectory);
+}
+
 }  // namespace
 }  // namespace brindle

@@ -86,7 +86,10 @@ void remove_tree(FileSystem& fs, const std::u16string& folder) {
     ASSERT_TRUE(entries) << entries.error().message;
     for (const auto& entry : *entries) {
         const std::u16string child = path_join(folder, entry.name);
-        if (entry.is_folder) {
+        if (entry.is_folder && (entry.attributes & file_attr::kReparsePoint) != 0) {
+            auto removed = fs.remove_folder(child);  // the link only, never what it names
+            EXPECT_TRUE(removed) << removed.error().message;
+        } else if (entry.is_folder) {
             remove_tree(fs, child);
         } else {
             (void)fs.set_attributes(child, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "brindle-pack/file_record_manifest.h"
 #include "brindle-pack/mod_description_manifest.h"
 
 namespace brindle::pack {
@@ -17,8 +18,8 @@ constexpr std::array kHeaderEntryKinds{
 };
 
 constexpr std::array kRecordKinds{
-    RecordKind{1, "copy", nullptr},
-    RecordKind{2, "delete", nullptr},
+    RecordKind{1, "copy", build_copy_record},
+    RecordKind{2, "delete", build_delete_record},
     RecordKind{3, "archive install", nullptr},
     RecordKind{4, "archive delete", nullptr},
     RecordKind{5, "replace string", nullptr},

@@ -119,7 +119,7 @@ Expected<uint32_t> PosixFileSystem::attributes(std::u16string_view path) {
     constexpr std::string_view kAction = "read the attributes of";
     BRINDLE_TRY(NativePath at, resolve_path(path, kAction));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
-    return attributes_of(at.info);
+    return attributes_of(at.info) | (at.is_link ? file_attr::kReparsePoint : 0);
 }
 
 Status PosixFileSystem::set_attributes(std::u16string_view path, uint32_t attributes) {
@@ -138,6 +138,12 @@ Status PosixFileSystem::remove_file(std::u16string_view path) {
     constexpr std::string_view kAction = "delete";
     BRINDLE_TRY(NativePath at, resolve_path(path, kAction));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
+    // As on Windows, deleting a link removes the link, never its target; a
+    // link to a folder is removed as a folder.
+    if (at.is_link && !S_ISDIR(at.info.st_mode)) {
+        if (::unlink(at.path.c_str()) != 0) return file_error(kAction, path, win_error_from_errno(errno));
+        return {};
+    }
     if (S_ISDIR(at.info.st_mode) || is_read_only(at.info)) return file_error(kAction, path, code::kAccessDenied);
     if (S_ISREG(at.info.st_mode)) {
         if (uint32_t failure = check_delete_allowed(at.path)) return file_error(kAction, path, failure);
@@ -207,6 +213,11 @@ Status PosixFileSystem::remove_folder(std::u16string_view path) {
     BRINDLE_TRY(NativePath at, resolve_path(path, kAction));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     if (!S_ISDIR(at.info.st_mode)) return file_error(kAction, path, code::kDirectory);
+    if (at.is_link) {
+        // A link to a folder goes away as itself; the folder it names stays.
+        if (::unlink(at.path.c_str()) != 0) return file_error(kAction, path, win_error_from_errno(errno));
+        return {};
+    }
     if (::rmdir(at.path.c_str()) != 0) {
         const uint32_t failure =
             errno == ENOTEMPTY || errno == EEXIST ? code::kDirNotEmpty : win_error_from_errno(errno);
@@ -229,16 +240,17 @@ Expected<std::vector<FolderEntry>> PosixFileSystem::list_folder(std::u16string_v
         if (!entry) break;
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        struct stat info {};
-        // A dangling link is listed as the link itself.
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0 &&
-            ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;  // gone since it was read
+        struct stat own {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since read
+        const bool is_link = S_ISLNK(own.st_mode);
+        struct stat info = own;
+        // A link is listed with its target's kind; a dangling one as the link itself.
+        if (is_link && ::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0) info = own;
         FolderEntry item;
         item.name = utf8_to_utf16(name);
         item.is_folder = S_ISDIR(info.st_mode);
         item.size = item.is_folder ? 0 : static_cast<uint64_t>(info.st_size);
-        item.attributes = attributes_of(info);
+        item.attributes = attributes_of(info) | (is_link ? file_attr::kReparsePoint : 0);
         entries.push_back(std::move(item));
     }
     const int err = errno;

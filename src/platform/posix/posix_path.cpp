@@ -66,6 +66,26 @@ std::optional<std::string> find_name_without_case(const std::string& folder, std
 
 }  // namespace
 
+namespace {
+
+bool is_symbolic_link(const std::string& path) {
+    struct stat own {};
+    return ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+}
+
+// stat, except that a dangling link counts as an entry of its own (as on
+// Windows, where the link can still be listed and deleted). errno is left
+// from stat when nothing is there.
+bool stat_entry(const std::string& path, struct stat& info) {
+    if (::stat(path.c_str(), &info) == 0) return true;
+    const int stat_errno = errno;
+    if (stat_errno == ENOENT && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return true;
+    errno = stat_errno;
+    return false;
+}
+
+}  // namespace
+
 Expected<NativePath> resolve_path(std::u16string_view path, std::string_view action) {
     if (path.empty()) return file_error(action, path, win_error::kPathNotFound);
     const bool absolute = is_path_separator(path.front());
@@ -77,9 +97,10 @@ Expected<NativePath> resolve_path(std::u16string_view path, std::string_view act
     if (direct.empty()) direct.push_back('.');
 
     // Most paths are written with the case they have on disk.
-    if (::stat(direct.c_str(), &result.info) == 0) {
+    if (stat_entry(direct, result.info)) {
         result.path = std::move(direct);
         result.exists = true;
+        result.is_link = is_symbolic_link(result.path);
         return result;
     }
     if (errno != ENOENT && errno != ENOTDIR) return file_error(action, path, win_error_from_errno(errno));
@@ -89,13 +110,13 @@ Expected<NativePath> resolve_path(std::u16string_view path, std::string_view act
     for (size_t i = 0; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
         std::string candidate = join_name(folder, names[i]);
-        bool found = ::stat(candidate.c_str(), &result.info) == 0;
+        bool found = last ? stat_entry(candidate, result.info) : ::stat(candidate.c_str(), &result.info) == 0;
         if (!found) {
             if (errno == ENOTDIR) return file_error(action, path, win_error::kPathNotFound);
             if (errno != ENOENT) return file_error(action, path, win_error_from_errno(errno));
             if (auto other = find_name_without_case(folder, names[i])) {
                 std::string other_path = join_name(folder, *other);
-                if (::stat(other_path.c_str(), &result.info) == 0) {
+                if (last ? stat_entry(other_path, result.info) : ::stat(other_path.c_str(), &result.info) == 0) {
                     candidate = std::move(other_path);
                     found = true;
                 }
@@ -112,6 +133,7 @@ Expected<NativePath> resolve_path(std::u16string_view path, std::string_view act
     }
     result.path = std::move(folder);
     result.exists = true;
+    result.is_link = is_symbolic_link(result.path);
     return result;
 }
 

@@ -21,6 +21,9 @@ struct NativePath {
     // name as given, ready to be created.
     bool exists = false;
     struct stat info {};  // of the target of links; valid when `exists`
+    // The last name is a symbolic link (`info` describes its target, or the
+    // link itself when it dangles).
+    bool is_link = false;
 };
 
 // Fails with 3 when `path` is empty or a folder on the way is missing or a

@@ -1,12 +1,13 @@
 // Well-known folders on POSIX desktops: the documents folder follows the XDG
-// user-directory setting, falling back to ~/Documents.
+// user-directory setting, falling back to ~/Documents. Asking for it creates
+// nothing: a run that never targets it must not leave a folder in the
+// user's home.
 
 #include <cstdlib>
 #include <string>
 
 #include "base/path.h"
 #include "base/text.h"
-#include "platform/file_util.h"
 #include "platform/native_services.h"
 #include "platform/win_error.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 class PosixShell final : public Shell {
 public:
-    explicit PosixShell(FileSystem& files) : files_(files) {}
+    PosixShell() = default;
 
     Expected<std::u16string> documents_folder() override {
         std::u16string folder;
@@ -29,16 +30,15 @@ public:
                               win_error::kPathNotFound);
         }
         folder = std::u16string(path_without_trailing_separator(folder));
-        BRINDLE_CHECK(create_folders(files_, folder));
         return folder;
     }
-
-private:
-    FileSystem& files_;
 };
 
 }  // namespace
 
-std::unique_ptr<Shell> make_native_shell(FileSystem& files) { return std::make_unique<PosixShell>(files); }
+std::unique_ptr<Shell> make_native_shell(FileSystem& files) {
+    (void)files;  // the engine creates the folder when a record needs it
+    return std::make_unique<PosixShell>();
+}
 
 }  // namespace brindle

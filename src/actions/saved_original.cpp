@@ -1,0 +1,26 @@
+#include "actions/saved_original.h"
+
+#include <limits>
+
+#include "actions/copy_record.h"
+#include "base/text.h"
+
+namespace brindle {
+
+Status save_original(TQXActionManager& manager, FileSystem& files, uint32_t restoreNumber, const std::u16string& full,
+                     const DeleteEntry& name, uint32_t share) {
+    BRINDLE_TRY(auto file, files.open(full, FileAccess::Read, share, FileDisposition::OpenExisting));
+    // The size of the open file: what is saved is exactly what was measured.
+    BRINDLE_TRY(const uint64_t size, file->size());
+    if (size > std::numeric_limits<uint32_t>::max()) {
+        return make_error("\"" + utf16_to_utf8(full) + "\" is too large to be saved in the uninstaller (" +
+                          std::to_string(size) + " bytes; less than 4 GiB fit)");
+    }
+    BRINDLE_TRY(const auto head, encode_single_copy_record_head({name, static_cast<uint32_t>(size)}));
+    BRINDLE_TRY(UndoRecord record, manager.BeginUndoRecord('N', restoreNumber));
+    BRINDLE_CHECK(record.Write(head));
+    BRINDLE_CHECK(record.CopyFrom(*file, size, full));
+    return record.Commit();
+}
+
+}  // namespace brindle
