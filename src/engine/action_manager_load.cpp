@@ -42,16 +42,6 @@ uint64_t payload_end(const PeImage& image, uint32_t data_offset, uint64_t size) 
     return size;
 }
 
-// The end of the last section's bytes in the file: the program image
-// cannot be shorter.
-uint64_t image_extent(const PeImage& image) {
-    uint64_t extent = 0;
-    for (const PeSection& section : image.sections) {
-        if (section.raw_size != 0) extent = std::max<uint64_t>(extent, uint64_t{section.raw_offset} + section.raw_size);
-    }
-    return extent;
-}
-
 Expected<uint64_t> certificate_entry_offset(ByteSource& source, const PeImage& image) {
     std::array<uint8_t, 4> field{};
     BRINDLE_CHECK(source.read_at(pe::kDosNewHeaderOffset, field, "DOS header"));
@@ -84,7 +74,7 @@ Expected<bool> TQXActionManager::ReadOffset() {
         return package_damaged("DataOffset " + std::to_string(*data_offset) + " lies past the end of the package (" +
                                std::to_string(size) + " bytes)");
     }
-    if (const uint64_t extent = image_extent(*image); *data_offset < extent) {
+    if (const uint64_t extent = pe_image_extent(*image); *data_offset < extent) {
         return package_damaged("DataOffset " + std::to_string(*data_offset) +
                                " lies inside the program image, whose sections end at " + std::to_string(extent));
     }

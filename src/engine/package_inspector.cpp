@@ -26,16 +26,6 @@ std::string without_prefix(std::string message) {
     return message;
 }
 
-// The end of the last section's bytes in the file: the program image
-// cannot be shorter.
-uint64_t image_extent(const PeImage& image) {
-    uint64_t extent = 0;
-    for (const PeSection& section : image.sections) {
-        if (section.raw_size != 0) extent = std::max<uint64_t>(extent, uint64_t{section.raw_offset} + section.raw_size);
-    }
-    return extent;
-}
-
 bool all_zero(std::span<const uint8_t> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
 }
@@ -123,7 +113,7 @@ Expected<bool> Walk::Image() {
                                     " lies past the end of the file (" + std::to_string(size) + " bytes)"),
                     "");
     }
-    if (const uint64_t extent = image_extent(*image); *data_offset < extent) {
+    if (const uint64_t extent = pe_image_extent(*image); *data_offset < extent) {
         return Stop(package_damaged("DataOffset " + std::to_string(*data_offset) +
                                     " lies inside the program image, whose sections end at " + std::to_string(extent)),
                     "");

@@ -152,4 +152,12 @@ Expected<PeFileRange> map_rva(const PeImage& image, uint32_t rva, uint64_t size,
                       " bytes lies outside every section");
 }
 
+uint64_t pe_image_extent(const PeImage& image) {
+    uint64_t extent = 0;
+    for (const PeSection& section : image.sections) {
+        if (section.raw_size != 0) extent = std::max<uint64_t>(extent, uint64_t{section.raw_offset} + section.raw_size);
+    }
+    return extent;
+}
+
 }  // namespace brindle

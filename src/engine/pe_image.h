@@ -57,6 +57,10 @@ Expected<PeImage> read_pe_image(ByteSource& source);
 // Maps [rva, rva + size) to the file. The range must lie in one section and
 // inside the part of it that is stored in the file; `what` names the
 // structure in the error otherwise.
+// The end of the last section's bytes in the file: a program image (and so
+// a package's DataOffset) cannot be shorter.
+uint64_t pe_image_extent(const PeImage& image);
+
 Expected<PeFileRange> map_rva(const PeImage& image, uint32_t rva, uint64_t size, std::string_view what);
 
 }  // namespace brindle
