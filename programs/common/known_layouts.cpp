@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "actions/copy_record.h"
+#include "actions/delete_record.h"
 #include "base/bytes.h"
 #include "engine/package_reader.h"
 #include "presentation/mod_description_record.h"
@@ -23,9 +25,36 @@ Status scan_mod_description(BodyCursor& body) {
     return {};
 }
 
+Status scan_copy_record(BodyCursor& body) {
+    BRINDLE_TRY(const uint32_t count, body.u32("N1 entry count"));
+    BRINDLE_CHECK(body.check_count(count, copy_entry::kHeaderSize, "N1 entries"));
+    std::array<uint8_t, copy_entry::kHeaderSize> header{};
+    for (uint32_t i = 0; i < count; ++i) {
+        BRINDLE_CHECK(body.read(header, "N1 entry"));
+        ByteReader reader(header);
+        BRINDLE_TRY(const CopyEntryHeader entry, decode_copy_entry_header(reader));
+        BRINDLE_CHECK(body.skip(entry.DataSize, "N1 entry content"));
+    }
+    return {};
+}
+
+Status scan_delete_record(BodyCursor& body) {
+    BRINDLE_TRY(const uint32_t count, body.u32("N2 entry count"));
+    BRINDLE_CHECK(body.check_count(count, file_entry::kNameSize, "N2 entries"));
+    std::array<uint8_t, file_entry::kNameSize> bytes{};
+    for (uint32_t i = 0; i < count; ++i) {
+        BRINDLE_CHECK(body.read(bytes, "N2 entry"));
+        ByteReader reader(bytes);
+        BRINDLE_CHECK(decode_delete_entry(reader));
+    }
+    return {};
+}
+
 BodyScanners known_body_scanners() {
     BodyScanners scanners;
     scanners.add(PackageEntryId{mod_description::kLetter, mod_description::kNumber}, scan_mod_description);
+    scanners.add(PackageEntryId{'N', 1}, scan_copy_record);
+    scanners.add(PackageEntryId{'N', 2}, scan_delete_record);
     return scanners;
 }
 

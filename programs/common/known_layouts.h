@@ -12,5 +12,10 @@ BodyScanners known_body_scanners();
 // Steps over a "V1" mod description, checking its fixed text fields the way
 // the installer reads them.
 Status scan_mod_description(BodyCursor& body);
+// Step over a copy record ("N1": each entry's header and its content) and a
+// delete record ("N2": fixed-size entries), checking every entry's name
+// fields the way the actions read them.
+Status scan_copy_record(BodyCursor& body);
+Status scan_delete_record(BodyCursor& body);
 
 }  // namespace brindle

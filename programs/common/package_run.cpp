@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/install_actions.h"
 #include "base/path.h"
 #include "base/text.h"
 #include "common/console_dialogs.h"
@@ -115,6 +116,7 @@ int PackageRun::Run() {
     TQXActionManager manager(EngineServices{*files_, dialogs, shell, *selfDelete});
     TQXModDescriptionData description(*files_);
     description.SetActionManager(&manager);
+    InstallActionSet actions(manager);
     manager.SetFileName(options_.package);
     manager.SetAutoInstall(true);
     manager.SetSilent(options_.silent);
