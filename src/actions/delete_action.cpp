@@ -71,7 +71,9 @@ Status TQXActionDelete::DeleteEntryNow(std::set<std::u16string>& changed) {
     TQXActionManager& manager = *ActionManager();
     FileSystem& files = Files();
     if (!manager.Reversing()) {
-        manager.DoAction(std::u16string(path_file_name(data_.Path)), Phrase(delete_phrase::kDeletingFile));
+        // A folder entry ends with a separator: name the folder, not the empty rest.
+        manager.DoAction(std::u16string(path_file_name(path_without_trailing_separator(data_.Path))),
+                         Phrase(delete_phrase::kDeletingFile));
     }
     // A manual run deletes nothing, and writes no instructions for it.
     if (!manager.AutoInstall()) return {};
