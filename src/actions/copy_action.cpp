@@ -6,6 +6,7 @@
 #include "actions/copy_action_phrases.h"
 #include "actions/saved_original.h"
 #include "actions/staged_file.h"
+#include "actions/step_error_text.h"
 #include "actions/target_path.h"
 #include "actions/valve_redirect.h"
 #include "base/path.h"
@@ -25,8 +26,6 @@ constexpr std::u16string_view kFoldersSection = u"ENVIROMENT_FOLDERS";
 constexpr std::u16string_view kGameFolderKey = u"PATH_TO_GAME";
 
 std::u16string number_text(uint64_t value) { return utf8_to_utf16(std::to_string(value)); }
-
-bool is_lock_error(uint32_t code) { return code == win_error::kSharingViolation || code == win_error::kLockViolation; }
 
 }  // namespace
 
@@ -181,18 +180,9 @@ Status TQXCopyAction::SaveCreated(const std::u16string& base, const std::u16stri
 }
 
 std::u16string TQXCopyAction::ShowErrorMessageInstall(const Error& cause) const {
-    std::u16string text = Phrase(copy_phrase::kCannotComplete) + u" ";
-    if (is_lock_error(cause.code)) {
-        text += Phrase(copy_phrase::kLocked);
-    } else if (cause.code == win_error::kDiskFull) {
-        text += Phrase(copy_phrase::kOutOfDiskSpace);
-    } else if (cause.code == 0) {
-        // No system error (a damaged record): a code 0 would tell nothing.
-        text += utf8_to_utf16(cause.message);
-    } else {
-        text += Phrase(copy_phrase::kErrorCode) + u" " + number_text(cause.code);
-    }
-    return text + u" " + Phrase(copy_phrase::kRolledBack);
+    return step_error_text(cause, {Phrase(copy_phrase::kCannotComplete), Phrase(copy_phrase::kLocked),
+                                   Phrase(copy_phrase::kOutOfDiskSpace), Phrase(copy_phrase::kErrorCode),
+                                   Phrase(copy_phrase::kRolledBack)});
 }
 
 Error TQXCopyAction::Fail(std::u16string_view target, const Error& cause, std::u16string_view refusal) {

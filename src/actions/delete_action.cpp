@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "actions/delete_action_phrases.h"
+#include "actions/step_error_text.h"
 #include "actions/saved_original.h"
 #include "actions/target_path.h"
 #include "actions/valve_redirect.h"
@@ -129,16 +130,9 @@ Status TQXActionDelete::BeforeInstall() {
 }
 
 std::u16string TQXActionDelete::ShowMessageErrorDelete(const Error& cause) const {
-    std::u16string text = Phrase(delete_phrase::kCannotComplete) + u" ";
-    if (cause.code == win_error::kSharingViolation || cause.code == win_error::kLockViolation) {
-        text += Phrase(delete_phrase::kLocked);
-    } else if (cause.code == 0) {
-        // No system error (a damaged record): a code 0 would tell nothing.
-        text += utf8_to_utf16(cause.message);
-    } else {
-        text += Phrase(delete_phrase::kErrorCode) + u" " + number_text(cause.code);
-    }
-    return text + u" " + Phrase(delete_phrase::kRolledBack);
+    // Deleting frees space: the delete phrases have no disk-full reason.
+    return step_error_text(cause, {Phrase(delete_phrase::kCannotComplete), Phrase(delete_phrase::kLocked), {},
+                                   Phrase(delete_phrase::kErrorCode), Phrase(delete_phrase::kRolledBack)});
 }
 
 Error TQXActionDelete::Fail(std::u16string_view target, const Error& cause, std::u16string_view refusal) {
