@@ -7,6 +7,8 @@
 #include "base/bytes.h"
 #include "engine/package_reader.h"
 #include "presentation/mod_description_record.h"
+#include "presentation/screenshot_record.h"
+#include "presentation/xtag_record.h"
 
 namespace brindle {
 
@@ -21,6 +23,29 @@ Status scan_mod_description(BodyCursor& body) {
     ByteReader reader(block);
     if (auto decoded = ModDescriptionRecord::decode(reader); !decoded) {
         return package_damaged(std::move(decoded).error().message);
+    }
+    return {};
+}
+
+Status scan_screenshots(BodyCursor& body) {
+    BRINDLE_TRY(const uint32_t count, body.u32("V2 picture count"));
+    BRINDLE_CHECK(body.check_count(count, scrins::kHeadSize, "V2 pictures"));
+    for (uint32_t i = 0; i < count; ++i) {
+        BRINDLE_CHECK(body.u8("V2 picture format"));
+        BRINDLE_TRY(const uint32_t size, body.u32("V2 picture size"));
+        BRINDLE_CHECK(body.skip(size, "V2 picture data"));
+    }
+    return {};
+}
+
+Status scan_xtags(BodyCursor& body) {
+    BRINDLE_TRY(const uint32_t count, body.u32("V3 tag count"));
+    BRINDLE_CHECK(body.check_count(count, xtag::kHeadSize, "V3 tags"));
+    for (uint32_t i = 0; i < count; ++i) {
+        BRINDLE_CHECK(body.u32("V3 tag number"));
+        BRINDLE_CHECK(body.u32("V3 tag id"));
+        BRINDLE_TRY(const uint32_t length, body.u32("V3 tag value length"));
+        BRINDLE_CHECK(body.skip(length, "V3 tag value"));
     }
     return {};
 }
@@ -53,6 +78,8 @@ Status scan_delete_record(BodyCursor& body) {
 BodyScanners known_body_scanners() {
     BodyScanners scanners;
     scanners.add(PackageEntryId{mod_description::kLetter, mod_description::kNumber}, scan_mod_description);
+    scanners.add(PackageEntryId{scrins::kLetter, scrins::kNumber}, scan_screenshots);
+    scanners.add(PackageEntryId{xtag::kLetter, xtag::kNumber}, scan_xtags);
     scanners.add(PackageEntryId{'N', 1}, scan_copy_record);
     scanners.add(PackageEntryId{'N', 2}, scan_delete_record);
     return scanners;

@@ -12,6 +12,10 @@ BodyScanners known_body_scanners();
 // Steps over a "V1" mod description, checking its fixed text fields the way
 // the installer reads them.
 Status scan_mod_description(BodyCursor& body);
+// Step over the screenshots ("V2": each picture's head and bytes, whatever
+// its format) and the X-tags ("V3": each tag's head and value).
+Status scan_screenshots(BodyCursor& body);
+Status scan_xtags(BodyCursor& body);
 // Step over a copy record ("N1": each entry's header and its content) and a
 // delete record ("N2": fixed-size entries), checking every entry's name
 // fields the way the actions read them.

@@ -23,6 +23,8 @@
 #include "platform/native_services.h"
 #include "presentation/mod_description_data.h"
 #include "presentation/mod_description_record.h"
+#include "presentation/screenshot_reader.h"
+#include "presentation/xtag_data.h"
 
 namespace brindle {
 
@@ -116,6 +118,15 @@ int PackageRun::Run() {
     TQXActionManager manager(EngineServices{*files_, dialogs, shell, *selfDelete});
     TQXModDescriptionData description(*files_);
     description.SetActionManager(&manager);
+    TQXScrinsReader screenshots(*files_);
+    screenshots.SetActionManager(&manager);
+    TQXXTEGData xtags(*files_);
+    xtags.SetActionManager(&manager);
+    // The credits go to PackageIni only; there is no window to show them.
+    TQXCustomHeaderData autor(*files_);
+    autor.SetXTAGData(&xtags);
+    TQXUpploaderDescriptionData uploader(*files_);
+    uploader.SetXTAGData(&xtags);
     InstallActionSet actions(manager);
     manager.SetFileName(options_.package);
     manager.SetAutoInstall(true);

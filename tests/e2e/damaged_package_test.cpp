@@ -69,17 +69,17 @@ TEST_F(DamagedPackage, IsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(DamagedPackage, AHeaderEntryNoDataRecordReadsIsRefused) {
-    // Screenshots are not read by this build yet: the entry cannot be
+    // Model choices are not read by this build yet: the entry cannot be
     // stepped over, so nothing after it can be trusted.
-    const fs::path package_path = root_ / "screenshots.exe";
+    const fs::path package_path = root_ / "models.exe";
     const ProgramRun packed = pack(
-        R"({"description": {"name": "Test mod", "game_id": 2}, "screenshots": {"raw_hex": "00000000"}, "records": []})",
+        R"({"description": {"name": "Test mod", "game_id": 2}, "models": {"raw_hex": "00000000"}, "records": []})",
         package_path);
     ASSERT_EQ(packed.exit_code, 0) << packed.err;
 
     const ProgramRun run = cli({"install", package_path.string(), "--game", game_.string()});
     EXPECT_EQ(run.exit_code, 3) << run.err;
-    EXPECT_NE(run.err.find("V2"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("V6"), std::string::npos) << run.err;
     EXPECT_TRUE(fs::is_empty(game_));
     // inspect cannot step over it either, and says the rest is unchecked.
     EXPECT_EQ(cli({"inspect", package_path.string()}).exit_code, 1);

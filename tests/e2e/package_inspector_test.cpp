@@ -117,8 +117,8 @@ TEST(PackageInspector, DamageIsToldApartFromAnIdentifierWithoutScanner) {
     std::vector<Case> cases;
     {
         PackagePlan plan;
-        plan.header = {raw('V', 2, {0, 0, 0, 0})};
-        cases.push_back({"header entry without scanner", plan, WalkResult::Stopped, "header entry V2"});
+        plan.header = {raw('V', 6, {0, 0, 0, 0})};
+        cases.push_back({"header entry without scanner", plan, WalkResult::Stopped, "header entry V6"});
     }
     {
         PackagePlan plan;
