@@ -38,6 +38,9 @@ void write_text(OutputStream stream, std::u16string_view text);
 // One line of standard input without its line break; nothing at the end of
 // the input.
 std::optional<std::u16string> read_input_line();
+// The same from standard input read as UTF-8 bytes: a pipe or a file, and
+// a POSIX terminal.
+std::optional<std::u16string> read_utf8_input_line();
 
 // A path as the system writes it: with '/' on POSIX systems, where the
 // engine's '\' separators would look odd.

@@ -54,15 +54,7 @@ void write_text(OutputStream stream, std::u16string_view text) {
     std::fflush(file);
 }
 
-std::optional<std::u16string> read_input_line() {
-    std::string line;
-    for (int c = std::getc(stdin); c != EOF; c = std::getc(stdin)) {
-        if (c == '\n') return utf8_to_utf16(line);
-        if (c != '\r') line.push_back(static_cast<char>(c));
-    }
-    if (line.empty()) return std::nullopt;
-    return utf8_to_utf16(line);
-}
+std::optional<std::u16string> read_input_line() { return read_utf8_input_line(); }
 
 std::u16string native_path_text(std::u16string_view path) {
     std::u16string text(path);

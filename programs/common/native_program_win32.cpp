@@ -90,13 +90,7 @@ std::optional<std::u16string> read_input_line() {
         if (line.empty()) return std::nullopt;
         return line;
     }
-    std::string line;
-    for (int c = std::getc(stdin); c != EOF; c = std::getc(stdin)) {
-        if (c == '\n') return utf8_to_utf16(line);
-        if (c != '\r') line.push_back(static_cast<char>(c));
-    }
-    if (line.empty()) return std::nullopt;
-    return utf8_to_utf16(line);
+    return read_utf8_input_line();  // redirected input: UTF-8 bytes
 }
 
 std::u16string native_path_text(std::u16string_view path) { return std::u16string(path); }

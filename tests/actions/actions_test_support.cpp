@@ -51,17 +51,8 @@ Installer::Installer(TestServices& services, std::u16string_view package) : Inst
 Installer::Installer(EngineServices services, std::u16string_view package)
     : manager(services), v1(services.files), actions(manager) {
     v1.SetActionManager(&manager);
-    manager.SetFileName(std::u16string(package));
-    manager.SetAutoInstall(true);
-    manager.SetCreatingBacup(true);
-    manager.wCurrentLanguage(u"EN");
-    manager.wGamePath(kGame);
-    manager.SetUninstallFile(std::u16string(kUninstaller));
-    manager.OnAction = [this](TQXLangSource&, std::u16string& path, std::u16string& data) {
-        lines.push_back(data + path);
-    };
+    engine_test::prepare_install(manager, package, lines, finished);
     manager.OnProgress = [this](TQXLangSource&) { ++progressEvents; };
-    manager.OnFinish = [this](TQXLangSource&) { ++finished; };
 }
 
 RunOutcome Installer::Run() {

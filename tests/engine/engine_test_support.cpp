@@ -240,16 +240,21 @@ Installer::Installer(TestServices& services, std::u16string_view package)
     : manager(services.services()), v1(services.files), n9(services.files) {
     v1.SetActionManager(&manager);
     n9.SetActionManager(&manager);
+    prepare_install(manager, package, actions, finished);
+}
+
+void prepare_install(TQXActionManager& manager, std::u16string_view package, std::vector<std::u16string>& lines,
+                     int& finished) {
     manager.SetFileName(std::u16string(package));
     manager.SetAutoInstall(true);
     manager.SetCreatingBacup(true);
     manager.wCurrentLanguage(u"EN");
     manager.wGamePath(kGame);
     manager.SetUninstallFile(std::u16string(kUninstaller));
-    manager.OnAction = [this](TQXLangSource&, std::u16string& path, std::u16string& data) {
-        actions.push_back(data + path);
+    manager.OnAction = [&lines](TQXLangSource&, std::u16string& path, std::u16string& data) {
+        lines.push_back(data + path);
     };
-    manager.OnFinish = [this](TQXLangSource&) { ++finished; };
+    manager.OnFinish = [&finished](TQXLangSource&) { ++finished; };
 }
 
 }  // namespace brindle::engine_test

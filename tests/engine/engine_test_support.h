@@ -127,6 +127,13 @@ void restore_snapshot(FileSystem& files, std::u16string_view folder, const Snaps
 
 // ---- A manager with V1 and N9, set up as the window does --------------------
 
+// Sets a manager up as the window does for an automatic install of
+// `package` into kGame with its uninstaller at kUninstaller, in English;
+// status lines (data followed by path) go to `lines`, finish events count
+// in `finished`.
+void prepare_install(TQXActionManager& manager, std::u16string_view package, std::vector<std::u16string>& lines,
+                     int& finished);
+
 struct Installer {
     TQXActionManager manager;
     TQXModDescriptionData v1;
