@@ -116,6 +116,13 @@ public:
         profile_.add(kind_ + " flush", seconds_since(start));
         return done;
     }
+    Expected<uint64_t> copy_from(File& source, uint64_t size) override {
+        auto* timed = dynamic_cast<TimedFile*>(&source);
+        const auto start = Clock::now();
+        auto copied = inner_->copy_from(timed ? *timed->inner_ : source, size);
+        profile_.add(kind_ + " copy_from", seconds_since(start), copied ? *copied : 0);
+        return copied;
+    }
 
 private:
     std::unique_ptr<File> inner_;
@@ -177,6 +184,12 @@ public:
     }
     Status flush_folder(std::u16string_view path) override {
         return Time("flush_folder", [&] { return inner_.flush_folder(path); });
+    }
+    Status flush_files(std::span<const std::u16string> paths) override {
+        return Time("flush_files", [&] { return inner_.flush_files(paths); });
+    }
+    Status flush_folders(std::span<const std::u16string> paths) override {
+        return Time("flush_folders", [&] { return inner_.flush_folders(paths); });
     }
 
 private:

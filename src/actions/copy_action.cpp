@@ -1,10 +1,10 @@
 #include "actions/copy_action.h"
 
-#include <array>
+#include <optional>
 #include <utility>
 
 #include "actions/copy_action_phrases.h"
-#include "actions/saved_original.h"
+#include "actions/copy_undo.h"
 #include "actions/staged_file.h"
 #include "actions/step_error_text.h"
 #include "actions/target_path.h"
@@ -29,12 +29,42 @@ std::u16string number_text(uint64_t value) { return utf8_to_utf16(std::to_string
 
 }  // namespace
 
+namespace {
+
+// A group ends at this many files or content bytes, whichever comes first:
+// enough to pay one flush for many small files, little enough that a
+// failure wastes little staged work.
+constexpr size_t kGroupFiles = 1024;
+constexpr uint64_t kGroupBytes = uint64_t{256} << 20;
+
+}  // namespace
+
+// An entry whose target is known and whose undo is noted, waiting for its
+// group to be carried out.
+struct TQXCopyAction::Planned {
+    TCopyData data;
+    std::u16string full;
+    uint64_t contentAt = 0;
+    std::u16string readmeFolder;  // manual mode: the folder named for the player
+};
+
 struct TQXCopyAction::Run {
     TQXActionManager& manager;
     PackageReader& package;
     std::vector<uint8_t> buffer;
     // Folders whose new entries are made durable once the record is done.
     std::set<std::u16string> written;
+    // The group being planned, and its targets without case, so that a
+    // file named twice is carried out in order.
+    std::vector<Planned> group;
+    std::set<std::u16string> groupTargets;
+    uint64_t groupBytes = 0;
+    CopyUndo undo;
+    bool gameFolderReady = false;
+    // The EnVar whose folder is current, once one is.
+    std::optional<std::u16string> currentEnVar;
+    // An uninstall's first failure; it goes on with the next entry.
+    Status result;
 };
 
 TQXCopyAction::TQXCopyAction(FileSystem& files) : TQXAction(files, std::u16string(kComponentId)) {
@@ -46,48 +76,55 @@ void TQXCopyAction::GetLinks() { SetLinks({kRestoreLink, kDeleteLink}); }
 
 std::u16string TQXCopyAction::GetDiscriptionAction() { return Phrase(copy_phrase::kHeading); }
 
+// Entries are carried out in groups: each entry is planned (target
+// resolved, its undo noted) as its header is read and its content passed
+// over; then the group's undo is committed, every content is staged beside
+// its target, and the staged files are flushed together and renamed into
+// place (copy_undo.h, staged_file.h). Until the renames the game folder
+// holds nothing but staged files, which a failure removes.
 Status TQXCopyAction::InstallMod() {
     TQXActionManager* manager = ActionManager();
     if (manager == nullptr) return make_error("N1 is not linked to a manager", win_error::kInvalidParameter);
     PackageReader& package = manager->PackageHandle();
     RefreshBufferSize();
-    Run run{*manager, package, std::vector<uint8_t>(BufferSize()), {}};
+    Run run{*manager, package, std::vector<uint8_t>(BufferSize()), {}, {}, {}, 0, {}, false, std::nullopt, {}};
 
     BRINDLE_TRY(const uint32_t count, package.ReadU32("N1 entry count"));
     BRINDLE_CHECK(package.CheckCount(count, copy_entry::kHeaderSize, "N1 entries:"));
-    Status result;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t size = 0;
         auto header = read_copy_entry_header(package, size);
         if (package.Failed()) return std::move(header).error();
-        uint64_t left = size;
-        Status done;
+        const uint64_t contentAt = package.Position();
+        Status planned;
         if (header) {
             data_ = TCopyData{header->Name.Path, header->Name.EnVar, header->DataSize};
-            done = CopyEntry(run, left);
+            planned = PlanEntry(run, contentAt);
         } else {
             data_ = TCopyData{{}, {}, size};
-            done = Fail(u"", header.error(), utf8_to_utf16(header.error().message));
+            planned = Fail(u"", header.error(), utf8_to_utf16(header.error().message));
         }
-        if (done) continue;
-        // An installation stops at its first failure and is rolled back; an
-        // uninstall restores what it can.
-        if (manager->Installator() || package.Failed()) return done;
-        BRINDLE_CHECK(package.Skip(left, "N1 file content"));
-        if (result) result = std::move(done);
+        if (!planned) {
+            // An installation stops at its first failure and is rolled back;
+            // an uninstall restores what it can.
+            if (manager->Installator() || package.Failed()) return planned;
+            if (run.result) run.result = std::move(planned);
+        }
+        BRINDLE_CHECK(package.Advance(size, "N1 file content"));
+        if (run.group.size() >= kGroupFiles || run.groupBytes >= kGroupBytes) BRINDLE_CHECK(CarryOutGroup(run));
     }
-    for (const std::u16string& folder : run.written) {
-        if (Status flushed = Files().flush_folder(folder); !flushed && result) result = Fail(folder, flushed.error());
+    BRINDLE_CHECK(CarryOutGroup(run));
+    const std::vector<std::u16string> written(run.written.begin(), run.written.end());
+    if (Status flushed = Files().flush_folders(written); !flushed && run.result) {
+        run.result = Fail(written.empty() ? std::u16string() : written.front(), flushed.error());
     }
-    return result;
+    return std::move(run.result);
 }
 
-Status TQXCopyAction::CopyEntry(Run& run, uint64_t& left) {
+Status TQXCopyAction::PlanEntry(Run& run, uint64_t contentAt) {
     TQXActionManager& manager = run.manager;
     FileSystem& files = Files();
     const bool automatic = manager.AutoInstall();
-    manager.DoAction(std::u16string(path_file_name(data_.Path)),
-                     automatic ? Phrase(copy_phrase::kCopyingFile) : manager.Phrase(manager_phrase::kExtracting));
 
     if (Status redirected = KostylCSandcss(manager, data_.Path, Links()[1]); !redirected) {
         return Fail(data_.Path, redirected.error());
@@ -96,14 +133,20 @@ Status TQXCopyAction::CopyEntry(Run& run, uint64_t& left) {
     (void)SetLog(u"Data.Path = " + data_.Path);
     (void)SetLog(u"Data.DataSize = " + number_text(data_.DataSize));
 
-    if (!folder_exists(files, manager.GamePath())) {
-        if (Status made = create_folders(files, manager.GamePath()); !made)
-            return Fail(manager.GamePath(), made.error());
+    if (!run.gameFolderReady) {
+        if (!folder_exists(files, manager.GamePath())) {
+            if (Status made = create_folders(files, manager.GamePath()); !made)
+                return Fail(manager.GamePath(), made.error());
+        }
+        run.gameFolderReady = true;
     }
     // Automatic mode works in the entry's folder, created when missing;
     // manual mode only names it, and extracts below the extraction folder.
-    if (auto current = automatic ? ChDirToGame(data_.EnVar) : ChDirToGame(u""); !current) {
-        return Fail(data_.Path, current.error());
+    const std::u16string workIn = automatic ? data_.EnVar : std::u16string();
+    if (run.currentEnVar != workIn) {
+        run.currentEnVar.reset();
+        if (auto current = ChDirToGame(workIn); !current) return Fail(data_.Path, current.error());
+        run.currentEnVar = workIn;
     }
 
     // The path is confined on its own first: in manual mode it goes below a
@@ -123,11 +166,21 @@ Status TQXCopyAction::CopyEntry(Run& run, uint64_t& left) {
     if (!target) return Fail(data_.Path, target.error(), utf8_to_utf16(target.error().message));
     const std::u16string& full = target->Full;
     (void)SetLog(u"FilePath = " + full);
-    if (folder_exists(files, full)) {
-        return Fail(full, make_error("\"" + utf16_to_utf8(full) + "\" is a folder", win_error::kAccessDenied));
+
+    // A file named twice in a group: the first is carried out before the
+    // second is planned, so the second sees its result.
+    if (run.groupTargets.count(to_upper(full)) != 0) {
+        const TCopyData entry = data_;
+        BRINDLE_CHECK(CarryOutGroup(run));
+        data_ = entry;
     }
 
-    if (file_exists(files, full)) {
+    const uint32_t attributes = files.attributes(full).value_or(0);
+    const bool exists = attributes != 0 && (attributes & file_attr::kDirectory) == 0;
+    if ((attributes & file_attr::kDirectory) != 0) {
+        return Fail(full, make_error("\"" + utf16_to_utf8(full) + "\" is a folder", win_error::kAccessDenied));
+    }
+    if (exists) {
         if (Status normal = files.set_attributes(full, 0); !normal) return Fail(full, normal.error());
         // The file is replaced by a rename, which some systems allow over a
         // file others are using. Asking for write access first reports a
@@ -137,46 +190,116 @@ Status TQXCopyAction::CopyEntry(Run& run, uint64_t& left) {
         if (!probe) return Fail(full, probe.error());
     }
 
-    if (automatic && UndoWanted()) {
-        if (Status saved = SaveUndo(*target); !saved) return Fail(full, saved.error());
-    }
+    if (automatic && UndoWanted()) NoteUndo(run, *target, exists);
 
-    const std::u16string parent(path_parent(full));
-    if (Status made = create_folders(files, parent); !made) return Fail(full, made.error());
-    if (Status written = write_from_package(files, run.package, full, data_.DataSize, run.buffer, left); !written) {
-        return Fail(full, written.error());
-    }
-    run.written.insert(parent);
-    if (!automatic) NoteForReadme(folder.Path);
+    run.group.push_back(Planned{data_, full, contentAt, automatic ? std::u16string() : folder.Path});
+    run.groupTargets.insert(to_upper(full));
+    run.groupBytes += data_.DataSize;
     return {};
 }
 
-Status TQXCopyAction::SaveUndo(const TargetPath& target) {
-    TQXActionManager& manager = *ActionManager();
-    if (manager.ClaimFirstTouch(target.Full)) {
-        const DeleteEntry name{target.Relative, data_.EnVar};
-        if (file_exists(Files(), target.Full)) {
-            BRINDLE_CHECK(save_original(manager, Files(), Links()[0], target.Full, name, kShareRead));
-        } else {
-            const std::array entries{name};
-            BRINDLE_TRY(const auto body, encode_delete_record(entries));
-            BRINDLE_CHECK(manager.AppendUndoRecord('N', Links()[1], body));
-        }
+void TQXCopyAction::NoteUndo(Run& run, const TargetPath& target, bool exists) {
+    const DeleteEntry name{target.Relative, data_.EnVar};
+    if (run.manager.ClaimFirstTouch(target.Full)) {
+        if (exists)
+            run.undo.SaveOriginal(target.Full, name);
+        else
+            run.undo.DeleteCreated(name);
     }
-    return SaveCreated(target.Base, target.Relative);
-}
-
-Status TQXCopyAction::SaveCreated(const std::u16string& base, const std::u16string& relative) {
-    // Once one level is missing, so are all below it.
-    std::vector<DeleteEntry> created;
+    // The folders the file needs that are missing, so an uninstall removes
+    // them once they are empty again. Once one level is missing, so are all
+    // below it.
+    bool missing = false;
+    const std::u16string& relative = target.Relative;
     for (size_t at = relative.find(u'\\'); at != std::u16string::npos; at = relative.find(u'\\', at + 1)) {
         const std::u16string level = relative.substr(0, at + 1);
-        if (created.empty() && folder_exists(Files(), path_join(base, level))) continue;
-        created.push_back(DeleteEntry{level, data_.EnVar});
+        if (!missing && folder_exists(Files(), path_join(target.Base, level))) continue;
+        missing = true;
+        run.undo.RemoveCreatedFolder(DeleteEntry{level, data_.EnVar});
     }
-    if (created.empty()) return {};
-    BRINDLE_TRY(const auto body, encode_delete_record(created));
-    return ActionManager()->AppendUndoRecord('N', Links()[1], body);
+}
+
+Status TQXCopyAction::CarryOutGroup(Run& run) {
+    if (run.group.empty()) return {};
+    TQXActionManager& manager = run.manager;
+    FileSystem& files = Files();
+    PackageReader& package = run.package;
+    const bool automatic = manager.AutoInstall();
+    const uint64_t resumeAt = package.Position();
+    std::vector<Planned> group = std::move(run.group);
+    run.group.clear();
+    run.groupTargets.clear();
+    run.groupBytes = 0;
+
+    if (!run.undo.Empty()) {
+        std::u16string failedPath;
+        Status saved = run.undo.Commit(manager, files, Links()[0], Links()[1], failedPath);
+        run.undo.Clear();
+        if (!saved) {
+            data_ = group.front().data;
+            for (const Planned& entry : group) {
+                if (entry.full == failedPath) data_ = entry.data;
+            }
+            return Fail(failedPath.empty() ? group.front().full : failedPath, saved.error());
+        }
+    }
+
+    // An installation gives up the whole group at its first failure; an
+    // uninstall leaves out the entry that failed.
+    std::vector<std::u16string> staged;
+    std::vector<const Planned*> stagedEntries;
+    auto drop_staged = [&](size_t from) {
+        for (size_t i = from; i < staged.size(); ++i) (void)files.remove_file(staged_name(staged[i]));
+    };
+    auto entry_failed = [&](const Planned& entry, const std::u16string& where, const Error& cause) -> bool {
+        data_ = entry.data;
+        Status failed = Fail(where, cause);
+        if (manager.Installator() || package.Failed()) {
+            drop_staged(0);
+            run.result = std::move(failed);
+            return true;
+        }
+        if (run.result) run.result = std::move(failed);
+        return false;
+    };
+
+    for (const Planned& entry : group) {
+        data_ = entry.data;
+        manager.DoAction(std::u16string(path_file_name(data_.Path)), automatic
+                                                                          ? Phrase(copy_phrase::kCopyingFile)
+                                                                          : manager.Phrase(manager_phrase::kExtracting));
+        const std::u16string parent(path_parent(entry.full));
+        Status done = create_folders(files, parent);
+        if (done) done = package.Seek(entry.contentAt);
+        uint64_t left = 0;
+        if (done) done = stage_from_package(files, package, entry.full, data_.DataSize, run.buffer, left);
+        if (!done) {
+            if (entry_failed(entry, entry.full, done.error())) return std::move(run.result);
+            continue;
+        }
+        staged.push_back(entry.full);
+        stagedEntries.push_back(&entry);
+        run.written.insert(parent);
+    }
+
+    size_t published = 0;
+    while (published < staged.size()) {
+        size_t done = 0;
+        const Status renamed = publish_staged(files, std::span(staged).subspan(published), done);
+        for (size_t i = published; i < published + done; ++i) {
+            if (!automatic) NoteForReadme(stagedEntries[i]->readmeFolder, stagedEntries[i]->data.EnVar);
+        }
+        published += done;
+        if (renamed) break;
+        const Planned& entry = *stagedEntries[published];
+        if (entry_failed(entry, entry.full, renamed.error())) {
+            drop_staged(published);
+            return std::move(run.result);
+        }
+        (void)files.remove_file(staged_name(staged[published]));
+        ++published;
+    }
+    return package.Seek(resumeAt);
 }
 
 std::u16string TQXCopyAction::ShowErrorMessageInstall(const Error& cause) const {
@@ -204,12 +327,12 @@ Error TQXCopyAction::Fail(std::u16string_view target, const Error& cause, std::u
     return FailStep(text, Phrase(copy_phrase::kErrorCaption), cause);
 }
 
-void TQXCopyAction::NoteForReadme(const std::u16string& folderText) {
+void TQXCopyAction::NoteForReadme(const std::u16string& folderText, const std::u16string& envVar) {
     TRVMemIniFile& journal = ActionManager()->JournalIni();
     if (!journal.ValueExists(kAllSection, ComponentID()))
         (void)journal.WriteString(kAllSection, ComponentID(), ComponentID());
-    const bool gameFolder = ActionManager()->EnVarPath(data_.EnVar).Path.empty();
-    (void)journal.WriteString(kFoldersSection, gameFolder ? kGameFolderKey : std::u16string_view(data_.EnVar),
+    const bool gameFolder = ActionManager()->EnVarPath(envVar).Path.empty();
+    (void)journal.WriteString(kFoldersSection, gameFolder ? kGameFolderKey : std::u16string_view(envVar),
                               gameFolder ? std::u16string() : folderText);
 }
 

@@ -15,7 +15,8 @@
 // A file is never written in place: its content is streamed from the
 // package into a file beside it, flushed, and renamed over it
 // (staged_file.h), so a failing write or a crash never leaves a truncated
-// file behind. An installation stops at its first failing entry and
+// file behind. Entries are carried out in groups so that flushing and the
+// undo records cost once per group, not once per file. An installation stops at its first failing entry and
 // reports it with the action's error box (a locked file, a full disk, or
 // the system's code); an uninstall or a rollback reports which file it
 // could not restore, passes over its content and goes on with the next.
@@ -63,24 +64,26 @@ public:
     std::u16string ShowErrorMessageInstall(const Error& cause) const;
 
 private:
+    struct Planned;
     struct Run;
 
-    // Carries out the entry in `data_`. `left` gets the content bytes still
-    // to pass over when it fails.
-    Status CopyEntry(Run& run, uint64_t& left);
-    // The undo records of a write to `target`: at the file's first touch
-    // in the run its original, or a record deleting it when it is new; and
-    // the folders it needs that are missing.
-    Status SaveUndo(const TargetPath& target);
-    // Notes the folders the entry's file needs and that are missing, so an
-    // uninstall removes them once they are empty again.
-    Status SaveCreated(const std::u16string& base, const std::u16string& relative);
+    // Plans the entry in `data_`, whose content starts at `contentAt`: its
+    // target is resolved and checked and what undoes it is noted; the
+    // group is carried out first when it already writes the same file.
+    Status PlanEntry(Run& run, uint64_t contentAt);
+    // Notes the undo of a write to `target`: at the file's first touch in
+    // the run its original, or its deletion when it is new; and the
+    // folders it needs that are missing.
+    void NoteUndo(Run& run, const TargetPath& target, bool exists);
+    // Commits the group's undo, stages every content and publishes the
+    // staged files; the package is left where it was.
+    Status CarryOutGroup(Run& run);
     // Reports a failed entry: with the action's error box during an
     // installation, naming the file it could not restore during an
     // uninstall or rollback. A `refusal` (a path the package may not use)
     // is told in place of the error code.
     Error Fail(std::u16string_view target, const Error& cause, std::u16string_view refusal = {});
-    void NoteForReadme(const std::u16string& folderText);
+    void NoteForReadme(const std::u16string& folderText, const std::u16string& envVar);
 
     TCopyData data_;
 };

@@ -7,8 +7,8 @@
 
 namespace brindle {
 
-Status save_original(TQXActionManager& manager, FileSystem& files, uint32_t restoreNumber, const std::u16string& full,
-                     const DeleteEntry& name, uint32_t share) {
+Status write_original_entry(UndoRecord& record, FileSystem& files, const std::u16string& full, const DeleteEntry& name,
+                            uint32_t share) {
     BRINDLE_TRY(auto file, files.open(full, FileAccess::Read, share, FileDisposition::OpenExisting));
     // The size of the open file: what is saved is exactly what was measured.
     BRINDLE_TRY(const uint64_t size, file->size());
@@ -16,10 +16,17 @@ Status save_original(TQXActionManager& manager, FileSystem& files, uint32_t rest
         return make_error("\"" + utf16_to_utf8(full) + "\" is too large to be saved in the uninstaller (" +
                           std::to_string(size) + " bytes; less than 4 GiB fit)");
     }
-    BRINDLE_TRY(const auto head, encode_single_copy_record_head({name, static_cast<uint32_t>(size)}));
+    ByteWriter head;
+    BRINDLE_CHECK(encode_copy_entry_header(head, {name, static_cast<uint32_t>(size)}));
+    BRINDLE_CHECK(record.Write(head.data()));
+    return record.CopyFrom(*file, size, full);
+}
+
+Status save_original(TQXActionManager& manager, FileSystem& files, uint32_t restoreNumber, const std::u16string& full,
+                     const DeleteEntry& name, uint32_t share) {
     BRINDLE_TRY(UndoRecord record, manager.BeginUndoRecord('N', restoreNumber));
-    BRINDLE_CHECK(record.Write(head));
-    BRINDLE_CHECK(record.CopyFrom(*file, size, full));
+    BRINDLE_CHECK(record.WriteU32(1));
+    BRINDLE_CHECK(write_original_entry(record, files, full, name, share));
     return record.Commit();
 }
 

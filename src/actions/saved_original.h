@@ -1,8 +1,8 @@
 #pragma once
-// Saving a file's original into the uninstaller as a one-entry copy record
-// ("N1"), which the uninstaller's copy action writes back. The bytes are
-// streamed from the file; the record is on disk, and counted, when this
-// returns, before the caller changes the file.
+// Saving a file's original into the uninstaller as an entry of a copy
+// record ("N1"), which the uninstaller's copy action writes back. The bytes
+// are streamed from the file; the record is on disk, and counted, when it
+// is committed, before the caller changes the file.
 
 #include <cstdint>
 #include <string>
@@ -14,10 +14,15 @@
 
 namespace brindle {
 
-// Saves the file at `full` under the record name `name` (the path relative
-// to its folder, and the folder's EnVar) as a record numbered
-// `restoreNumber`. `share` is what others may do with the file meanwhile.
-// A file of 4 GiB or more does not fit the record and is refused.
+// Appends one entry, header and content, to an open copy record: the file
+// at `full` under the record name `name` (the path relative to its folder,
+// and the folder's EnVar). `share` is what others may do with the file
+// meanwhile. A file of 4 GiB or more does not fit the record and is
+// refused.
+Status write_original_entry(UndoRecord& record, FileSystem& files, const std::u16string& full, const DeleteEntry& name,
+                            uint32_t share);
+
+// A record of one entry numbered `restoreNumber`, committed.
 Status save_original(TQXActionManager& manager, FileSystem& files, uint32_t restoreNumber, const std::u16string& full,
                      const DeleteEntry& name, uint32_t share);
 

@@ -1,30 +1,51 @@
 #include "actions/staged_file.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "platform/win_error.h"
 
 namespace brindle {
 
-Status write_from_package(FileSystem& files, PackageReader& package, std::u16string_view target, uint64_t size,
+std::u16string staged_name(std::u16string_view target) {
+    return std::u16string(target) + std::u16string(kStagedSuffix);
+}
+
+Status stage_from_package(FileSystem& files, PackageReader& package, std::u16string_view target, uint64_t size,
                           std::span<uint8_t> buffer, uint64_t& left) {
     left = size;
     if (buffer.empty() && size != 0) return make_error("no transfer buffer", win_error::kInvalidParameter);
-    const std::u16string staged = std::u16string(target) + std::u16string(kStagedSuffix);
+    const std::u16string staged = staged_name(target);
     Status written = [&]() -> Status {
         BRINDLE_TRY(auto file, files.open(staged, FileAccess::Write, kShareNone, FileDisposition::CreateAlways));
-        while (left != 0) {
-            const size_t chunk = static_cast<size_t>(std::min<uint64_t>(buffer.size(), left));
-            const std::span<uint8_t> part = buffer.first(chunk);
-            BRINDLE_CHECK(package.Read(part, "N1 file content"));
-            left -= chunk;
-            BRINDLE_CHECK(file->write(part));
-        }
-        return file->flush();
+        const uint64_t start = package.Position();
+        Status copied = package.CopyTo(*file, size, buffer, "N1 file content");
+        left = size - (package.Position() - start);
+        return copied;
     }();
-    if (written) written = files.rename(staged, target, true);
     if (!written) (void)files.remove_file(staged);
     return written;
+}
+
+Status publish_staged(FileSystem& files, std::span<const std::u16string> targets, size_t& published) {
+    published = 0;
+    std::vector<std::u16string> staged;
+    staged.reserve(targets.size());
+    for (const std::u16string& target : targets) staged.push_back(staged_name(target));
+    BRINDLE_CHECK(files.flush_files(staged));
+    for (; published < targets.size(); ++published) {
+        BRINDLE_CHECK(files.rename(staged[published], targets[published], true));
+    }
+    return {};
+}
+
+Status write_from_package(FileSystem& files, PackageReader& package, std::u16string_view target, uint64_t size,
+                          std::span<uint8_t> buffer, uint64_t& left) {
+    BRINDLE_CHECK(stage_from_package(files, package, target, size, buffer, left));
+    const std::u16string one(target);
+    size_t published = 0;
+    Status done = publish_staged(files, std::span(&one, 1), published);
+    if (!done) (void)files.remove_file(staged_name(target));
+    return done;
 }
 
 }  // namespace brindle

@@ -1,10 +1,15 @@
 #pragma once
 // Writing a file whose content is streamed out of the package, so that
 // neither a crash nor a failed write leaves a truncated file under the
-// target's name: the bytes go to a file beside the target, which is flushed
-// and then renamed over the target. A failure leaves the target as it was
-// and removes the partial file. Making the rename itself durable (flushing
-// the folder) is left to the caller, which may gather several files.
+// target's name: the bytes go to a file beside the target (staged), which
+// is flushed and then renamed over the target. A failure leaves the target
+// as it was and removes the partial file. Making the rename itself durable
+// (flushing the folder) is left to the caller, which may gather several
+// files.
+//
+// Staging and publishing are separate steps so that a caller writing many
+// files pays for making them durable once: stage each, then publish them
+// together.
 
 #include <cstdint>
 #include <span>
@@ -20,11 +25,24 @@ namespace brindle {
 // Beside the target, so the rename stays on one volume.
 inline constexpr std::u16string_view kStagedSuffix = u".brindle-new";
 
-// Streams `size` bytes from `package`'s position into `target`, one
-// buffer-full at a time (`buffer` must not be empty unless `size` is 0).
-// `left` gets the content bytes still unread in the package when it
-// returns: 0 after success, and after a failure what the caller must pass
-// over to reach the next entry.
+std::u16string staged_name(std::u16string_view target);
+
+// Streams `size` bytes from `package`'s position into the staged file of
+// `target`, one buffer-full at a time (`buffer` must not be empty unless
+// `size` is 0), without flushing it. `left` gets the content bytes still
+// unread in the package when it returns: 0 after success, and after a
+// failure what the caller must pass over to reach the next entry. A failure
+// removes the staged file.
+Status stage_from_package(FileSystem& files, PackageReader& package, std::u16string_view target, uint64_t size,
+                          std::span<uint8_t> buffer, uint64_t& left);
+
+// Flushes the staged files of `targets` together, then renames each over
+// its target in order. `published` gets how many were renamed; after a
+// failure the files from there on are still staged, for the caller to
+// remove.
+Status publish_staged(FileSystem& files, std::span<const std::u16string> targets, size_t& published);
+
+// Both steps for one file.
 Status write_from_package(FileSystem& files, PackageReader& package, std::u16string_view target, uint64_t size,
                           std::span<uint8_t> buffer, uint64_t& left);
 

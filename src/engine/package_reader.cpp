@@ -1,5 +1,6 @@
 #include "engine/package_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -38,13 +39,15 @@ Status PackageReader::Fail(Error error) {
     return error;
 }
 
+Status PackageReader::TooFew(uint64_t count, std::string_view what) {
+    return Fail(package_damaged(std::string(what) + " needs " + std::to_string(count) + " bytes at offset " +
+                                std::to_string(position_) + ", but the payload has only " +
+                                std::to_string(Remaining()) + " left"));
+}
+
 Status PackageReader::Read(std::span<uint8_t> out, std::string_view what) {
     if (file_ == nullptr) return Fail(make_error("no package is open", win_error::kInvalidHandle));
-    if (out.size() > Remaining()) {
-        return Fail(package_damaged(std::string(what) + " needs " + std::to_string(out.size()) + " bytes at offset " +
-                                    std::to_string(position_) + ", but the payload has only " +
-                                    std::to_string(Remaining()) + " left"));
-    }
+    if (out.size() > Remaining()) return TooFew(out.size(), what);
     size_t done = 0;
     while (done < out.size()) {
         auto got = file_->read(out.subspan(done));
@@ -79,11 +82,7 @@ Expected<uint32_t> PackageReader::ReadU32(std::string_view what) {
 }
 
 Status PackageReader::Skip(uint64_t count, std::string_view what) {
-    if (count > Remaining()) {
-        return Fail(package_damaged(std::string(what) + " needs " + std::to_string(count) + " bytes at offset " +
-                                    std::to_string(position_) + ", but the payload has only " +
-                                    std::to_string(Remaining()) + " left"));
-    }
+    if (count > Remaining()) return TooFew(count, what);
     // Read through rather than seek, so that a file shorter than its size
     // claimed still shows up as an error.
     std::array<uint8_t, 64 * 1024> buffer{};
@@ -93,6 +92,43 @@ Status PackageReader::Skip(uint64_t count, std::string_view what) {
         count -= chunk;
     }
     return {};
+}
+
+Status PackageReader::CopyTo(File& out, uint64_t count, std::span<uint8_t> buffer, std::string_view what) {
+    if (file_ == nullptr) return Fail(make_error("no package is open", win_error::kInvalidHandle));
+    if (count > Remaining()) return TooFew(count, what);
+    if (buffer.empty() && count != 0) return make_error("no transfer buffer", win_error::kInvalidParameter);
+    bool direct = true;
+    while (count != 0) {
+        const uint64_t chunk = std::min<uint64_t>(count, buffer.size());
+        if (direct) {
+            auto copied = out.copy_from(*file_, chunk);
+            if (copied && *copied == 0) {
+                return Fail(package_damaged(std::string(what) + ": the package file ends at offset " +
+                                            std::to_string(position_) + ", before the end of its payload"));
+            }
+            if (copied) {
+                position_ += *copied;
+                count -= *copied;
+                if (consumed_) consumed_(*copied);
+                continue;
+            }
+            // The package's position is not known after a failed copy.
+            BRINDLE_CHECK(Seek(position_));
+            if (copied.error().code != win_error::kNotSupported) return std::move(copied).error();
+            direct = false;
+        }
+        const std::span<uint8_t> part = buffer.first(static_cast<size_t>(chunk));
+        BRINDLE_CHECK(Read(part, what));
+        count -= chunk;
+        BRINDLE_CHECK(out.write(part));
+    }
+    return {};
+}
+
+Status PackageReader::Advance(uint64_t count, std::string_view what) {
+    if (count > Remaining()) return TooFew(count, what);
+    return Seek(position_ + count);
 }
 
 Status PackageReader::CheckCount(uint64_t count, uint64_t item_size, std::string_view what) {

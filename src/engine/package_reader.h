@@ -42,6 +42,14 @@ public:
     Expected<uint16_t> ReadU16(std::string_view what);
     Expected<uint32_t> ReadU32(std::string_view what);
     Status Skip(uint64_t count, std::string_view what);
+    // Copies `count` bytes to `out`'s position, at most `buffer.size()` at
+    // a time (each counted as read), by the system's file-to-file copy
+    // where it can and through `buffer` where it cannot. A failure to
+    // write leaves the reader at the end of what was copied, not failed.
+    Status CopyTo(File& out, uint64_t count, std::span<uint8_t> buffer, std::string_view what);
+    // Moves past `count` bytes without reading them, for a reader that
+    // comes back for them later (and finds a short file then).
+    Status Advance(uint64_t count, std::string_view what);
     // Checks that `count` items of at least `item_size` bytes each can still
     // follow, before anything is allocated or read for them.
     Status CheckCount(uint64_t count, uint64_t item_size, std::string_view what);
@@ -57,6 +65,8 @@ public:
 
 private:
     Status Fail(Error error);
+    // The error for `count` bytes wanted where fewer are left.
+    Status TooFew(uint64_t count, std::string_view what);
 
     std::unique_ptr<File> file_;
     uint64_t position_ = 0;

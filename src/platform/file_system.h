@@ -65,6 +65,12 @@ public:
     virtual Status set_size(uint64_t size) = 0;
     // Makes written data durable (FlushFileBuffers / fsync).
     virtual Status flush() = 0;
+    // Copies up to `size` bytes from `source`'s position to this file's,
+    // moving both, without passing them through the caller's memory.
+    // Returns how many were copied (0 at the end of `source`); fails with
+    // 50 when the two files cannot do that, and the caller copies through a
+    // buffer instead.
+    virtual Expected<uint64_t> copy_from(File& source, uint64_t size);
 
     Expected<uint64_t> position() { return seek(0, SeekFrom::Current); }
 };
@@ -105,6 +111,12 @@ public:
     // Makes a folder's entries durable after a create or rename (POSIX:
     // fsync of the folder; Win32 renames are written through already).
     virtual Status flush_folder(std::u16string_view path) = 0;
+    // Makes the content of several closed files durable together. Each is
+    // opened and flushed in turn unless the backend knows a cheaper way for
+    // many files at once (POSIX: one syncfs per file system).
+    virtual Status flush_files(std::span<const std::u16string> paths);
+    // The same for the entries of several folders.
+    virtual Status flush_folders(std::span<const std::u16string> paths);
 };
 
 }  // namespace brindle

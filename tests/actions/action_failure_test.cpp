@@ -89,9 +89,8 @@ TEST_F(ActionFailure, DiskFullWhileSavingTheOriginalFailsBeforeTheFileIsTouched)
     before = world(env.files);
     WritePackage({copy_record({{"data\\handling.cfg", "modded", ""}})});
     Installer installer(env);
-    installer.manager.OnAction = [&](TQXLangSource&, std::u16string& path, std::u16string&) {
-        if (path == u"handling.cfg") env.files.set_capacity(env.files.stored_bytes() + 100 * 1024);
-    };
+    // Room for the uninstaller's frame, not for the original it must save.
+    env.files.set_capacity(env.files.stored_bytes() + 100 * 1024);
     EXPECT_EQ(RolledBackWithBox(installer),
               u"Copying cannot be completed! Out of disk space! The previous actions will be rolled back");
 }

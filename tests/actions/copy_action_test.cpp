@@ -83,7 +83,7 @@ TEST_F(CopyAction, UninstallerHoldsTheOriginalBytesAndTheNewFilesAndFoldersToRem
     {
         Installer installer(env);
         ASSERT_EQ(installer.Run(), RunOutcome::Completed);
-        EXPECT_EQ(installer.manager.UndoCount(), 3u);
+        EXPECT_EQ(installer.manager.UndoCount(), 2u);
     }
     // Read the undo records back from the uninstaller's payload.
     const std::vector<uint8_t> bytes = file_bytes(env.files, kUninstaller);
@@ -92,7 +92,7 @@ TEST_F(CopyAction, UninstallerHoldsTheOriginalBytesAndTheNewFilesAndFoldersToRem
     const uint32_t headers = in.u32("header count").value_or(0);
     ASSERT_EQ(headers, 1u);
     ASSERT_TRUE(in.skip(5 + mod_description::kBlockSize + PackagePlan::default_description().description.size(), "V1"));
-    ASSERT_EQ(in.u32("undo count").value_or(0), 3u);
+    ASSERT_EQ(in.u32("undo count").value_or(0), 2u);
 
     EXPECT_EQ(in.u8("letter").value_or(0), 'N');
     EXPECT_EQ(in.u32("number").value_or(0), 1u);
@@ -104,8 +104,9 @@ TEST_F(CopyAction, UninstallerHoldsTheOriginalBytesAndTheNewFilesAndFoldersToRem
     ASSERT_TRUE(original);
     EXPECT_EQ(std::string(original->begin(), original->end()), "original handling");
 
-    const std::vector<std::vector<DeleteEntry>> deletes = {{{u"new\\deeper\\x.txt", u""}},
-                                                           {{u"new\\", u""}, {u"new\\deeper\\", u""}}};
+    // The new file first, then the folders it needed.
+    const std::vector<std::vector<DeleteEntry>> deletes = {
+        {{u"new\\deeper\\x.txt", u""}, {u"new\\", u""}, {u"new\\deeper\\", u""}}};
     for (const auto& expected : deletes) {
         EXPECT_EQ(in.u8("letter").value_or(0), 'N');
         EXPECT_EQ(in.u32("number").value_or(0), 2u);
@@ -133,6 +134,37 @@ TEST_F(CopyAction, LargeFileIsStreamedInChunksWithProgressAfterEach) {
     }
     EXPECT_EQ(chunks, 5);
     EXPECT_EQ(installer.manager.Progress(), installer.manager.ProgressMax() - 4);
+}
+
+// Entries are carried out in groups of at most 1024 files; a record larger
+// than that, with one file named twice (in another case) across the group
+// boundary and once more inside a group, installs in order and uninstalls
+// back to the start.
+TEST_F(CopyAction, RecordOfManyFilesInstallsInGroupsAndUninstallsCompletely) {
+    std::vector<CopyFile> files;
+    for (int i = 0; i < 1100; ++i) {
+        files.push_back({"many\\f" + std::to_string(i % 50) + "\\" + std::to_string(i) + ".txt", std::to_string(i), ""});
+    }
+    files[10] = {"data\\handling.cfg", "first", ""};
+    files[1030] = {"DATA\\Handling.CFG", "second", ""};
+    files[1031] = {"data\\handling.cfg", "third", ""};
+    WritePackage({copy_record(files)});
+    const Snapshot before = world(env.files);
+    {
+        Installer installer(env);
+        ASSERT_EQ(installer.Run(), RunOutcome::Completed) << installer.manager.LastError().message;
+        // Three groups (the second ends early, before handling.cfg comes
+        // again): the original of handling.cfg in the first, the new files
+        // and folders in each.
+        EXPECT_EQ(installer.manager.UndoCount(), 4u);
+    }
+    EXPECT_EQ(file_text(env.files, u"\\game\\data\\handling.cfg"), "third");
+    EXPECT_EQ(file_text(env.files, u"\\game\\many\\f7\\1057.txt"), "1057");
+    EXPECT_EQ(file_text(env.files, u"\\game\\many\\f49\\49.txt"), "49");
+    Installer uninstaller(env, kUninstaller);
+    ASSERT_EQ(uninstaller.Run(), RunOutcome::Completed);
+    EXPECT_TRUE(uninstaller.manager.Failures().empty());
+    EXPECT_EQ(world(env.files), before);
 }
 
 TEST_F(CopyAction, EntryClaimingMoreContentThanThePackageHoldsChangesNothing) {

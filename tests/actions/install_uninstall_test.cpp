@@ -52,12 +52,13 @@ std::vector<PackageCase> package_cases() {
          {copy_record({{"modloader\\cars\\car.dff", "car model", ""},
                        {"modloader\\cars\\wheels\\wheel.txd", "wheel textures", ""}})},
          {{u"modloader\\cars\\car.dff", "car model"}, {u"modloader\\cars\\wheels\\wheel.txd", "wheel textures"}},
-         // Per file a delete record and one naming the folders it created.
-         4},
+         // One delete record for the new files and the folders they need.
+         1},
         {"overwrite existing files, one of them read-only",
          {copy_record({{"data\\handling.cfg", "modded handling", ""}, {"readme.txt", "modded readme", ""}})},
          {{u"data\\handling.cfg", "modded handling"}, {u"readme.txt", "modded readme"}},
-         2},
+         // Both originals in one restore record.
+         1},
         {"delete files, one of them missing",
          {delete_record({{u"readme.txt", u""}, {u"data\\no such file.txt", u""}, {u"models\\gta3.img", u""}})},
          {{u"readme.txt", std::nullopt}, {u"models\\gta3.img", std::nullopt}},
@@ -67,12 +68,12 @@ std::vector<PackageCase> package_cases() {
                        {"GTA San Andreas User Files\\Gallery\\shot.jpg", "picture", "DOCUMENTS"}})},
          {{u"DOCUMENTS:GTA San Andreas User Files\\gta_sa.set", "mod settings"},
           {u"DOCUMENTS:GTA San Andreas User Files\\Gallery\\shot.jpg", "picture"}},
-         3},
+         2},
         {"non-ASCII names",
          {copy_record({{"Машины\\Новая машина.dff", "машина", ""}, {"data\\Übersicht.txt", "Überblick", ""}}),
           delete_record({{u"DATA\\übersicht.TXT", u""}})},
          {{u"Машины\\Новая машина.dff", "машина"}, {u"data\\Übersicht.txt", std::nullopt}},
-         3},
+         2},
         {"the same files touched again and again",
          {copy_record({{"data\\handling.cfg", "first edit", ""}, {"new.txt", "a", ""}}),
           copy_record({{"DATA/HANDLING.CFG", "second edit", ""}}), delete_record({{u"new.txt", u""}}),
@@ -84,7 +85,7 @@ std::vector<PackageCase> package_cases() {
         {"an empty file and one of several chunks",
          {copy_record({{"empty.txt", "", ""}, {"models\\big.img", big, ""}, {"data\\handling.cfg", "", ""}})},
          {{u"empty.txt", ""}, {u"models\\big.img", big}, {u"data\\handling.cfg", ""}},
-         3},
+         2},
     };
 }
 

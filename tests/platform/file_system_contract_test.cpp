@@ -307,6 +307,21 @@ TEST_P(FileSystemContract, FoldersAreCreatedListedAndRemoved) {
     EXPECT_FALSE(folder_exists(fs(), at("Mods")));
 }
 
+TEST_P(FileSystemContract, FlushFilesAndFoldersFlushEachNamedEntryAndRefuseAMissingOne) {
+    ASSERT_TRUE(fs().create_folder(at("a")));
+    write_text(fs(), at("a\\one.txt"), "one");
+    write_text(fs(), at("two.txt"), "two");
+    const std::vector<std::u16string> both{at("A\\ONE.txt"), at("two.txt")};
+    EXPECT_TRUE(fs().flush_files(both));
+    EXPECT_TRUE(fs().flush_files({}));
+    const std::vector<std::u16string> missing{at("two.txt"), at("three.txt")};
+    EXPECT_EQ(error_code(fs().flush_files(missing)), win_error::kFileNotFound);
+    const std::vector<std::u16string> folder{at("a")};
+    EXPECT_FALSE(fs().flush_files(folder));
+    EXPECT_TRUE(fs().flush_folders(std::vector<std::u16string>{at("A"), at("")}));
+    EXPECT_FALSE(fs().flush_folders(both));
+}
+
 TEST_P(FileSystemContract, RenameMovesAndReplacesOnlyWhenAsked) {
     ASSERT_TRUE(fs().create_folder(at("a")));
     ASSERT_TRUE(fs().create_folder(at("b")));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "platform/file_util.h"
 #include "platform/sandbox.h"
 #include "platform/win_error.h"
 
@@ -19,6 +20,7 @@ namespace {
 using test::error_code;
 using test::error_code;
 using test::read_text;
+using test::write_text;
 
 class PosixFileSystemTest : public testing::Test {
 protected:
@@ -47,6 +49,50 @@ TEST_F(PosixFileSystemTest, AnExactNameWinsOverOthersEqualWithoutCase) {
     // The existing file is what CreateNew collides with.
     auto created = fs_.open(sandbox_.path("Readme.txt"), FileAccess::Write, kShareNone, FileDisposition::CreateNew);
     EXPECT_EQ(error_code(created), win_error::kFileExists);
+}
+
+// Names looked up without case come from a kept listing of the folder; the
+// service's own changes keep it right at once, and a change by another
+// program shows as soon as the folder's times differ.
+TEST_F(PosixFileSystemTest, LookupsWithoutCaseFollowEveryChangeOfTheFolder) {
+    const auto exists = [&](std::string_view name) { return file_exists(fs_, sandbox_.path(name)); };
+    EXPECT_FALSE(exists("DATA.TXT"));  // the listing is made here
+    write_text(fs_, sandbox_.path("data.txt"), "one");
+    EXPECT_TRUE(exists("DATA.TXT"));
+    ASSERT_TRUE(fs_.rename(sandbox_.path("Data.txt"), sandbox_.path("Moved.TXT"), false));
+    EXPECT_FALSE(exists("DATA.TXT"));
+    EXPECT_EQ(read_text(fs_, sandbox_.path("moved.txt")), "one");
+    ASSERT_TRUE(fs_.create_folder(sandbox_.path("Sub")));
+    EXPECT_TRUE(folder_exists(fs_, sandbox_.path("SUB")));
+    ASSERT_TRUE(fs_.remove_folder(sandbox_.path("sub")));
+    EXPECT_FALSE(folder_exists(fs_, sandbox_.path("SUB")));
+    ASSERT_TRUE(fs_.remove_file(sandbox_.path("MOVED.txt")));
+    EXPECT_FALSE(exists("moved.txt"));
+
+    // Another program adds a name; the folder's times are set apart from
+    // those of the listing, as any later tick of the clock would.
+    create_exactly("Other.txt", "other");
+    const std::string folder = utf16_to_utf8(sandbox_.root());
+    const timespec times[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+    EXPECT_EQ(read_text(fs_, sandbox_.path("OTHER.TXT")), "other");
+}
+
+TEST_F(PosixFileSystemTest, CopyFromMovesBytesBetweenFilesFromTheirPositions) {
+    write_text(fs_, sandbox_.path("source.bin"), "0123456789");
+    auto source = fs_.open(sandbox_.path("source.bin"), FileAccess::Read, kShareRead, FileDisposition::OpenExisting);
+    auto target = fs_.open(sandbox_.path("target.bin"), FileAccess::Write, kShareNone, FileDisposition::CreateNew);
+    ASSERT_TRUE(source && target);
+    ASSERT_TRUE((*source)->seek(2, SeekFrom::Begin));
+    ASSERT_TRUE((*target)->write(std::vector<uint8_t>{'>'}));
+    EXPECT_EQ((*target)->copy_from(**source, 5).value_or(0), 5u);
+    EXPECT_EQ((*source)->position().value_or(0), 7u);
+    EXPECT_EQ((*target)->copy_from(**source, 100).value_or(0), 3u);
+    EXPECT_EQ((*target)->copy_from(**source, 100).value_or(9), 0u);  // the end of the source
+    target->reset();
+    EXPECT_EQ(read_text(fs_, sandbox_.path("target.bin")), ">23456789");
+    // A file opened only for reading cannot be copied into.
+    EXPECT_EQ(error_code((*source)->copy_from(**source, 1)), win_error::kNotSupported);
 }
 
 TEST_F(PosixFileSystemTest, BackslashRootedPathsStartAtTheRoot) {

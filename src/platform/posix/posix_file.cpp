@@ -87,6 +87,23 @@ Status PosixFile::set_size(uint64_t size) {
     return {};
 }
 
+Expected<uint64_t> PosixFile::copy_from(File& source, uint64_t size) {
+    auto* from = dynamic_cast<PosixFile*>(&source);
+    if (from == nullptr || !from->read_ || !write_) return File::copy_from(source, size);
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from->fd_, nullptr, fd_, nullptr,
+                                            static_cast<size_t>(std::min<uint64_t>(size, kMaxTransfer)), 0);
+        if (n >= 0) return static_cast<uint64_t>(n);
+        if (errno == EINTR) continue;
+        // Across file systems on older kernels, or a file system that
+        // cannot: the caller copies through memory.
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+            return File::copy_from(source, size);
+        return failure(errno == EIO ? "read" : "write",
+                       errno == ENOSPC ? win_error::kDiskFull : win_error_from_errno(errno));
+    }
+}
+
 Status PosixFile::flush() {
     if (!write_) return failure("flush", win_error::kAccessDenied);
     if (::fsync(fd_) != 0) return failure("flush", win_error_from_errno(errno));

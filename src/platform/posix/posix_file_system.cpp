@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "base/path.h"
 #include "base/text.h"
@@ -68,7 +70,7 @@ std::string given_name(std::u16string_view path) {
 Expected<std::unique_ptr<File>> PosixFileSystem::open(std::u16string_view path, FileAccess access, uint32_t share,
                                                       FileDisposition disposition) {
     constexpr std::string_view kAction = "open";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
     const bool read = (static_cast<uint32_t>(access) & static_cast<uint32_t>(FileAccess::Read)) != 0;
     const bool write = (static_cast<uint32_t>(access) & static_cast<uint32_t>(FileAccess::Write)) != 0;
     const bool truncate =
@@ -87,8 +89,10 @@ Expected<std::unique_ptr<File>> PosixFileSystem::open(std::u16string_view path, 
     // Writers open read-write: the share locks need a readable descriptor.
     int flags = O_CLOEXEC | O_NOCTTY | (write || truncate ? O_RDWR : O_RDONLY);
     if (!at.exists) flags |= O_CREAT | (disposition == FileDisposition::CreateNew ? O_EXCL : 0);
+    if (!at.exists) names_.Changing(at.path);
     int fd = open_retrying(at.path, flags);
     if (fd < 0 && errno == EACCES && !read) fd = open_retrying(at.path, (flags & ~O_RDWR) | O_WRONLY);
+    if (fd >= 0 && !at.exists) names_.Added(at.path);
     if (fd < 0) {
         const int err = errno;
         uint32_t failure = win_error_from_errno(err);
@@ -117,14 +121,14 @@ Expected<std::unique_ptr<File>> PosixFileSystem::open(std::u16string_view path, 
 
 Expected<uint32_t> PosixFileSystem::attributes(std::u16string_view path) {
     constexpr std::string_view kAction = "read the attributes of";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     return attributes_of(at.info) | (at.is_link ? file_attr::kReparsePoint : 0);
 }
 
 Status PosixFileSystem::set_attributes(std::u16string_view path, uint32_t attributes) {
     constexpr std::string_view kAction = "set the attributes of";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     if (S_ISDIR(at.info.st_mode)) return {};
     const mode_t mode = at.info.st_mode & 07777;
@@ -136,27 +140,31 @@ Status PosixFileSystem::set_attributes(std::u16string_view path, uint32_t attrib
 
 Status PosixFileSystem::remove_file(std::u16string_view path) {
     constexpr std::string_view kAction = "delete";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     // As on Windows, deleting a link removes the link, never its target; a
     // link to a folder is removed as a folder.
     if (at.is_link && !S_ISDIR(at.info.st_mode)) {
+        names_.Changing(at.path);
         if (::unlink(at.path.c_str()) != 0) return file_error(kAction, path, win_error_from_errno(errno));
+        names_.Removed(at.path);
         return {};
     }
     if (S_ISDIR(at.info.st_mode) || is_read_only(at.info)) return file_error(kAction, path, code::kAccessDenied);
     if (S_ISREG(at.info.st_mode)) {
         if (uint32_t failure = check_delete_allowed(at.path)) return file_error(kAction, path, failure);
     }
+    names_.Changing(at.path);
     if (::unlink(at.path.c_str()) != 0) return file_error(kAction, path, win_error_from_errno(errno));
+    names_.Removed(at.path);
     return {};
 }
 
 Status PosixFileSystem::rename(std::u16string_view from, std::u16string_view to, bool replace_existing) {
     constexpr std::string_view kAction = "move";
-    BRINDLE_TRY(NativePath source, resolve_path(from, kAction));
+    BRINDLE_TRY(NativePath source, resolve_path(from, kAction, &names_));
     if (!source.exists) return file_error(kAction, from, code::kFileNotFound);
-    BRINDLE_TRY(NativePath target, resolve_path(to, kAction));
+    BRINDLE_TRY(NativePath target, resolve_path(to, kAction, &names_));
     const bool folder = S_ISDIR(source.info.st_mode);
 
     if (target.exists && target.path == source.path) {
@@ -166,14 +174,19 @@ Status PosixFileSystem::rename(std::u16string_view from, std::u16string_view to,
         const std::string old_name = source.path.substr(name_start);
         if (name == old_name || !equals_ignore_case(utf8_to_utf16(name), utf8_to_utf16(old_name))) return {};
         const std::string renamed = source.path.substr(0, name_start) + name;
+        names_.Changing(source.path);
         if (::rename(source.path.c_str(), renamed.c_str()) != 0)
             return file_error(kAction, from, win_error_from_errno(errno));
+        names_.Removed(source.path);
+        names_.Added(renamed);
         return {};
     }
     if (!folder) {
         if (uint32_t failure = check_delete_allowed(source.path)) return file_error(kAction, from, failure);
     }
 
+    names_.Changing(source.path);
+    names_.Changing(target.path);
     int err = 0;
     if (target.exists) {
         if (!replace_existing) return file_error(kAction, to, code::kAlreadyExists);
@@ -183,6 +196,10 @@ Status PosixFileSystem::rename(std::u16string_view from, std::u16string_view to,
         err = ::rename(source.path.c_str(), target.path.c_str()) == 0 ? 0 : errno;
     } else {
         err = rename_no_replace(source.path, target.path, folder);
+    }
+    if (err == 0) {
+        names_.Removed(source.path);
+        names_.Added(target.path);
     }
     switch (err) {
         case 0: return {};
@@ -197,25 +214,29 @@ Status PosixFileSystem::rename(std::u16string_view from, std::u16string_view to,
 
 Status PosixFileSystem::create_folder(std::u16string_view path) {
     constexpr std::string_view kAction = "create the folder";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
     if (at.exists) return file_error(kAction, path, code::kAlreadyExists);
+    names_.Changing(at.path);
     if (::mkdir(at.path.c_str(), 0777) != 0) {
         const uint32_t failure = errno == EEXIST   ? code::kAlreadyExists
                                  : errno == ENOENT ? code::kPathNotFound
                                                    : win_error_from_errno(errno);
         return file_error(kAction, path, failure);
     }
+    names_.Added(at.path);
     return {};
 }
 
 Status PosixFileSystem::remove_folder(std::u16string_view path) {
     constexpr std::string_view kAction = "remove the folder";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     if (!S_ISDIR(at.info.st_mode)) return file_error(kAction, path, code::kDirectory);
+    names_.Changing(at.path);
     if (at.is_link) {
         // A link to a folder goes away as itself; the folder it names stays.
         if (::unlink(at.path.c_str()) != 0) return file_error(kAction, path, win_error_from_errno(errno));
+        names_.Removed(at.path);
         return {};
     }
     if (::rmdir(at.path.c_str()) != 0) {
@@ -223,12 +244,13 @@ Status PosixFileSystem::remove_folder(std::u16string_view path) {
             errno == ENOTEMPTY || errno == EEXIST ? code::kDirNotEmpty : win_error_from_errno(errno);
         return file_error(kAction, path, failure);
     }
+    names_.Removed(at.path);
     return {};
 }
 
 Expected<std::vector<FolderEntry>> PosixFileSystem::list_folder(std::u16string_view path) {
     constexpr std::string_view kAction = "list the folder";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
     if (!at.exists) return file_error(kAction, path, code::kPathNotFound);
     if (!S_ISDIR(at.info.st_mode)) return file_error(kAction, path, code::kDirectory);
     DIR* dir = ::opendir(at.path.c_str());
@@ -274,7 +296,7 @@ Expected<std::u16string> PosixFileSystem::current_folder() {
 
 Status PosixFileSystem::set_current_folder(std::u16string_view path) {
     constexpr std::string_view kAction = "change to the folder";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     if (!S_ISDIR(at.info.st_mode)) return file_error(kAction, path, code::kDirectory);
     if (::chdir(at.path.c_str()) != 0) return file_error(kAction, path, win_error_from_errno(errno));
@@ -283,7 +305,7 @@ Status PosixFileSystem::set_current_folder(std::u16string_view path) {
 
 Status PosixFileSystem::flush_folder(std::u16string_view path) {
     constexpr std::string_view kAction = "flush the folder";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     if (!S_ISDIR(at.info.st_mode)) return file_error(kAction, path, code::kDirectory);
     const int fd = open_retrying(at.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -294,6 +316,38 @@ Status PosixFileSystem::flush_folder(std::u16string_view path) {
     // as they get.
     if (err == EINVAL || err == EROFS || err == ENOTSUP) err = 0;
     if (err != 0) return file_error(kAction, path, win_error_from_errno(err));
+    return {};
+}
+
+Status PosixFileSystem::flush_files(std::span<const std::u16string> paths) { return SyncVolumes(paths, false); }
+
+Status PosixFileSystem::flush_folders(std::span<const std::u16string> paths) { return SyncVolumes(paths, true); }
+
+Status PosixFileSystem::SyncVolumes(std::span<const std::u16string> paths, bool folders) {
+    constexpr std::string_view kAction = "flush";
+    // One syncfs per file system writes back everything dirty on it with a
+    // single journal commit and cache flush, where an fsync per file would
+    // pay for one each. It reports write-back errors of the whole file
+    // system since it was opened; ours are among them.
+    std::vector<dev_t> devices;
+    std::vector<std::string> on_device;  // an entry on each device, to open
+    for (const std::u16string& path : paths) {
+        BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
+        if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
+        if (folders ? !S_ISDIR(at.info.st_mode) : !S_ISREG(at.info.st_mode))
+            return file_error(kAction, path, folders ? code::kDirectory : code::kAccessDenied);
+        if (std::find(devices.begin(), devices.end(), at.info.st_dev) != devices.end()) continue;
+        devices.push_back(at.info.st_dev);
+        on_device.push_back(at.path);
+    }
+    for (const std::string& entry : on_device) {
+        const int fd = open_retrying(entry, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return file_error(kAction, utf8_to_utf16(entry), win_error_from_errno(errno));
+        const int err = ::syncfs(fd) == 0 ? 0 : errno;
+        ::close(fd);
+        if (err == ENOSYS) return folders ? FileSystem::flush_folders(paths) : FileSystem::flush_files(paths);
+        if (err != 0) return file_error(kAction, utf8_to_utf16(entry), win_error_from_errno(err));
+    }
     return {};
 }
 

@@ -9,6 +9,7 @@
 // archive are not kept. Absolute paths start with "/" (or '\').
 
 #include "platform/file_system.h"
+#include "platform/posix/posix_name_cache.h"
 
 namespace brindle {
 
@@ -26,6 +27,15 @@ public:
     Expected<std::u16string> current_folder() override;
     Status set_current_folder(std::u16string_view path) override;
     Status flush_folder(std::u16string_view path) override;
+    Status flush_files(std::span<const std::u16string> paths) override;
+    Status flush_folders(std::span<const std::u16string> paths) override;
+
+private:
+    // One syncfs for each file system the entries of `paths` lie on; the
+    // entries must be regular files, or folders when `folders`.
+    Status SyncVolumes(std::span<const std::u16string> paths, bool folders);
+
+    FolderNameCache names_;
 };
 
 }  // namespace brindle

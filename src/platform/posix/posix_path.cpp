@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "platform/file_error.h"
 #include "platform/posix/posix_errno.h"
+#include "platform/posix/posix_name_cache.h"
 #include "platform/win_error.h"
 
 namespace brindle {
@@ -68,25 +69,23 @@ std::optional<std::string> find_name_without_case(const std::string& folder, std
 
 namespace {
 
-bool is_symbolic_link(const std::string& path) {
-    struct stat own {};
-    return ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
-}
-
-// stat, except that a dangling link counts as an entry of its own (as on
-// Windows, where the link can still be listed and deleted). errno is left
-// from stat when nothing is there.
-bool stat_entry(const std::string& path, struct stat& info) {
-    if (::stat(path.c_str(), &info) == 0) return true;
-    const int stat_errno = errno;
-    if (stat_errno == ENOENT && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return true;
-    errno = stat_errno;
-    return false;
+// The entry at `path` with the kind and size of what it leads to, and
+// whether it is a symbolic link; a dangling link counts as an entry of its
+// own (as on Windows, where the link can still be listed and deleted).
+// errno is left from the lookup when nothing is there.
+bool lookup_entry(const std::string& path, struct stat& info, bool& is_link) {
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    is_link = S_ISLNK(info.st_mode);
+    if (is_link) {
+        struct stat target {};
+        if (::stat(path.c_str(), &target) == 0) info = target;
+    }
+    return true;
 }
 
 }  // namespace
 
-Expected<NativePath> resolve_path(std::u16string_view path, std::string_view action) {
+Expected<NativePath> resolve_path(std::u16string_view path, std::string_view action, FolderNameCache* cache) {
     if (path.empty()) return file_error(action, path, win_error::kPathNotFound);
     const bool absolute = is_path_separator(path.front());
     const std::vector<std::string> names = split_names(utf16_to_utf8(path), absolute);
@@ -97,26 +96,46 @@ Expected<NativePath> resolve_path(std::u16string_view path, std::string_view act
     if (direct.empty()) direct.push_back('.');
 
     // Most paths are written with the case they have on disk.
-    if (stat_entry(direct, result.info)) {
+    if (lookup_entry(direct, result.info, result.is_link)) {
         result.path = std::move(direct);
         result.exists = true;
-        result.is_link = is_symbolic_link(result.path);
         return result;
     }
     if (errno != ENOENT && errno != ENOTDIR) return file_error(action, path, win_error_from_errno(errno));
     if (names.empty()) return file_error(action, path, win_error::kPathNotFound);  // the current folder is gone
 
     std::string folder = absolute ? "/" : "";
-    for (size_t i = 0; i < names.size(); ++i) {
+    size_t first = 0;
+    // Mostly only the last name is missing, and its folder is as written:
+    // the name as written is known to be missing there.
+    bool lastMissing = false;
+    if (names.size() > 1 && errno == ENOENT) {
+        std::string parent = absolute ? "/" : "";
+        for (size_t i = 0; i + 1 < names.size(); ++i) parent = join_name(parent, names[i]);
+        struct stat info {};
+        if (::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            folder = std::move(parent);
+            first = names.size() - 1;
+            lastMissing = true;
+        }
+    }
+    for (size_t i = first; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
         std::string candidate = join_name(folder, names[i]);
-        bool found = last ? stat_entry(candidate, result.info) : ::stat(candidate.c_str(), &result.info) == 0;
+        bool found = false;
+        if (last && lastMissing)
+            errno = ENOENT;
+        else
+            found = last ? lookup_entry(candidate, result.info, result.is_link)
+                         : ::stat(candidate.c_str(), &result.info) == 0;
         if (!found) {
             if (errno == ENOTDIR) return file_error(action, path, win_error::kPathNotFound);
             if (errno != ENOENT) return file_error(action, path, win_error_from_errno(errno));
-            if (auto other = find_name_without_case(folder, names[i])) {
+            auto other = cache ? cache->Find(folder, names[i]) : find_name_without_case(folder, names[i]);
+            if (other) {
                 std::string other_path = join_name(folder, *other);
-                if (last ? stat_entry(other_path, result.info) : ::stat(other_path.c_str(), &result.info) == 0) {
+                if (last ? lookup_entry(other_path, result.info, result.is_link)
+                         : ::stat(other_path.c_str(), &result.info) == 0) {
                     candidate = std::move(other_path);
                     found = true;
                 }
@@ -133,7 +152,6 @@ Expected<NativePath> resolve_path(std::u16string_view path, std::string_view act
     }
     result.path = std::move(folder);
     result.exists = true;
-    result.is_link = is_symbolic_link(result.path);
     return result;
 }
 

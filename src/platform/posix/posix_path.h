@@ -14,6 +14,8 @@
 
 namespace brindle {
 
+class FolderNameCache;
+
 struct NativePath {
     // For system calls: '/'-separated, with the names as found on disk.
     std::string path;
@@ -27,7 +29,9 @@ struct NativePath {
 };
 
 // Fails with 3 when `path` is empty or a folder on the way is missing or a
-// file. Errors name `action` and `path`.
-Expected<NativePath> resolve_path(std::u16string_view path, std::string_view action);
+// file. Errors name `action` and `path`. Names are looked up without case
+// through `cache` when it is given.
+Expected<NativePath> resolve_path(std::u16string_view path, std::string_view action,
+                                  FolderNameCache* cache = nullptr);
 
 }  // namespace brindle
