@@ -175,8 +175,13 @@ Status TQXCopyAction::PlanEntry(Run& run, uint64_t contentAt) {
         data_ = entry;
     }
 
-    const uint32_t attributes = files.attributes(full).value_or(0);
-    const bool exists = attributes != 0 && (attributes & file_attr::kDirectory) == 0;
+    // Only "not there" means a new file: any other failure to look would
+    // have the original overwritten without being saved.
+    auto looked = files.attributes(full);
+    if (!looked && looked.error().code != win_error::kFileNotFound && looked.error().code != win_error::kPathNotFound)
+        return Fail(full, looked.error());
+    const uint32_t attributes = looked.value_or(0);
+    const bool exists = looked && (attributes & file_attr::kDirectory) == 0;
     if ((attributes & file_attr::kDirectory) != 0) {
         return Fail(full, make_error("\"" + utf16_to_utf8(full) + "\" is a folder", win_error::kAccessDenied));
     }

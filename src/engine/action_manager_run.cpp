@@ -285,9 +285,13 @@ Status TQXActionManager::CreateUninstaller() {
         (void)files.remove_file(temp);
         return written;
     }
+    // From here on a failure takes the frame away again: it holds no
+    // record yet, and a refused run leaves nothing behind.
     const std::u16string_view folder = path_parent(uninstallFile_);
-    BRINDLE_CHECK(files.flush_folder(folder.empty() ? u"." : folder));
-
+    if (Status flushed = files.flush_folder(folder.empty() ? u"." : folder); !flushed) {
+        (void)files.remove_file(uninstallFile_);
+        return flushed;
+    }
     auto opened = files.open(uninstallFile_, FileAccess::Write, kShareRead, FileDisposition::OpenExisting);
     if (!opened) {
         (void)files.remove_file(uninstallFile_);
