@@ -45,14 +45,15 @@ changes() {
 }
 
 heading "Building the programs"
-echo "-- native brindle-cli and brindle-pack"
-scripts/build.sh linux brindle-cli brindle-pack
+echo "-- native brindle-cli, brindle-pack and brindle-fixture"
+scripts/build.sh linux brindle-cli brindle-pack brindle-fixture
 echo "-- the 32-bit Windows programs (the stub every package is built on)"
 scripts/build.sh win32
 cli=$repo/build/linux/programs/brindle-cli/brindle-cli
 pack=$repo/build/linux/tools/brindle-pack/brindle-pack
+fixture=$repo/build/linux/tools/brindle-fixture/brindle-fixture
 stub=$repo/build/win32/programs/brindle/brindle.exe
-for program in "$cli" "$pack" "$stub"; do
+for program in "$cli" "$pack" "$fixture" "$stub"; do
   [ -f "$program" ] || fail "the build did not produce $program"
 done
 
@@ -66,13 +67,10 @@ game=$scratch/game
 package=$scratch/harbour-lights.exe
 
 heading "A small game folder: $game"
-mkdir -p "$game/data" "$game/audio" "$game/models"
-head -c 40000 /dev/urandom >"$game/game.exe"
-printf '; handling\r\nCOUPE     1400.0  2.0  0.80  -0.15\r\nVAN       2000.0  3.0  0.65  -0.20\r\n' >"$game/data/handling.cfg"
+# gta_sa.exe, models/gta3.img (50 entries), data/handling.cfg, data/gta.dat
+"$fixture" --entries 50 "$game" >/dev/null
 printf '# traffic table, replaced by mods\npath\nquay, 1.0\nend\n' >"$game/data/old_traffic.ide"
 printf '[display]\nwidth=1024\nheight=768\n' >"$game/settings.ini"
-head -c 5000 /dev/urandom >"$game/audio/ambience.dat"
-head -c 12000 /dev/urandom >"$game/models/cars.img"
 cp -a "$game" "$scratch/before"
 listing "$game" >"$scratch/before.lst"
 sed 's/^/  /' "$scratch/before.lst"

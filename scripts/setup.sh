@@ -10,6 +10,7 @@ packages=(
   wine64 xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev libstb-dev
+  fonts-dejavu-core libsdl2-dev
   clang
 )
 

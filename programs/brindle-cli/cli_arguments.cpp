@@ -19,6 +19,7 @@ constexpr CommandSpec kCommands[] = {
     {u"install", CliCommand::Install, kRunOptions | kUninstallerOption, "PACKAGE"},
     {u"uninstall", CliCommand::Uninstall, kRunOptions, "UNINSTALLER"},
     {u"inspect", CliCommand::Inspect, 0, "FILE"},
+    {u"extract", CliCommand::Extract, kDocumentsOption | kLanguageOption | kSilentOption, "PACKAGE and DIR"},
 };
 
 }  // namespace
@@ -34,6 +35,17 @@ Expected<CliArguments> parse_cli_arguments(std::span<const std::u16string> args)
     if (args[0] == u"--version") {
         if (args.size() > 1) return make_error("--version takes no arguments");
         parsed.command = CliCommand::Version;
+        return parsed;
+    }
+
+    if (args[0] == u"img") {
+        parsed.command = CliCommand::Img;
+        BRINDLE_TRY(parsed.img, parse_img_arguments(args.subspan(1)));
+        return parsed;
+    }
+    if (args[0] == u"registry") {
+        parsed.command = CliCommand::Registry;
+        BRINDLE_TRY(parsed.registry, parse_registry_arguments(args.subspan(1)));
         return parsed;
     }
 
@@ -57,10 +69,26 @@ Expected<CliArguments> parse_cli_arguments(std::span<const std::u16string> args)
                 parsed.json = true;
                 continue;
             }
+            constexpr std::u16string_view kScreenshots = u"--screenshots";
+            if (spec->command == CliCommand::Inspect && arg.starts_with(kScreenshots) &&
+                (arg.size() == kScreenshots.size() || arg[kScreenshots.size()] == u'=')) {
+                if (arg.size() > kScreenshots.size()) {
+                    parsed.screenshots = arg.substr(kScreenshots.size() + 1);
+                } else if (i + 1 < args.size()) {
+                    parsed.screenshots = args[++i];
+                }
+                if (parsed.screenshots.empty()) return make_error("--screenshots needs a folder");
+                continue;
+            }
             BRINDLE_TRY(const bool taken, take_run_option(args, i, spec->options, parsed.run));
             if (!taken) {
                 return make_error("unknown option '" + utf16_to_utf8(arg) + "' for " + utf16_to_utf8(spec->name));
             }
+            continue;
+        }
+        // extract takes the folder to extract into after the package.
+        if (spec->command == CliCommand::Extract && !parsed.run.package.empty() && parsed.run.game.empty()) {
+            parsed.run.game = arg;
             continue;
         }
         if (!parsed.run.package.empty()) {
@@ -71,6 +99,9 @@ Expected<CliArguments> parse_cli_arguments(std::span<const std::u16string> args)
     }
     if (parsed.run.package.empty()) {
         return make_error(utf16_to_utf8(spec->name) + " needs " + spec->file_name);
+    }
+    if (spec->command == CliCommand::Extract && parsed.run.game.empty()) {
+        return make_error("extract needs the folder to extract into: brindle-cli extract PACKAGE DIR");
     }
     if (spec->command == CliCommand::Install && parsed.run.game.empty()) {
         return make_error("install needs the game folder: --game DIR");

@@ -5,16 +5,23 @@
 #include <string>
 
 #include "base/expected.h"
+#include "brindle-cli/img_command.h"
+#include "brindle-cli/registry_command.h"
 #include "common/run_options.h"
 
 namespace brindle {
 
-enum class CliCommand { Help, Version, Install, Uninstall, Inspect };
+enum class CliCommand { Help, Version, Install, Uninstall, Inspect, Extract, Img, Registry };
 
 struct CliArguments {
     CliCommand command = CliCommand::Help;
     RunOptions run;         // install and uninstall; run.package is the file
+                            // (extract: run.game is the folder to extract into)
     bool json = false;      // inspect
+    // inspect --screenshots DIR: where the screenshots are written.
+    std::u16string screenshots;
+    ImgArguments img;  // img
+    RegistryArguments registry;  // registry
 };
 
 // Errors are usage errors, worded for the user.

@@ -44,6 +44,80 @@ void description_json(JsonWriter& json, const InspectReport& report) {
     json.end_object();
 }
 
+void picture_json(JsonWriter& json, const std::optional<PictureInfo>& info, const std::string& problem) {
+    if (info) {
+        json.key("picture").value(picture_kind_name(info->kind));
+        json.key("width").number(info->width);
+        json.key("height").number(info->height);
+    } else {
+        json.key("picture").null();
+        json.key("width").null();
+        json.key("height").null();
+    }
+    json.key("problem").value(problem);
+}
+
+void screenshots_json(JsonWriter& json, const std::vector<InspectedScreenshot>& shots) {
+    json.begin_array();
+    for (const InspectedScreenshot& shot : shots) {
+        json.begin_object();
+        json.key("index").number(shot.index);
+        json.key("format").number(shot.format);
+        json.key("format_name").value(screenshot_format_name(shot.format));
+        json.key("offset").number(shot.offset);
+        json.key("size").number(shot.size);
+        picture_json(json, shot.info, shot.problem);
+        json.end_object();
+    }
+    json.end_array();
+}
+
+void tags_json(JsonWriter& json, const XTagRecord& tags) {
+    json.begin_array();
+    for (const XTag& tag : tags.tags) {
+        json.begin_object();
+        json.key("tag").number(tag.tag);
+        json.key("name").value(xtag_name(tag.tag));
+        json.key("id").number(tag.id);
+        json.key("value").value(std::string(tag.value.begin(), tag.value.end()));
+        json.end_object();
+    }
+    json.end_array();
+}
+
+void models_json(JsonWriter& json, const InspectedModels& models) {
+    json.begin_object();
+    json.key("marker").number(models.marker);
+    json.key("choice").flag(models.marker == model_choice::kChoiceMarker);
+    json.key("pages").begin_array();
+    for (const InspectedModelPage& page : models.pages) {
+        json.begin_object();
+        // The kind is a signed 16-bit number; the writer knows only
+        // unsigned ones, so a negative kind is given as its text.
+        if (page.kind >= 0) {
+            json.key("kind").number(static_cast<uint64_t>(page.kind));
+        } else {
+            json.key("kind").value(std::to_string(page.kind));
+        }
+        json.key("all_models").flag(page.kind == model_choice::kAllModelsKind);
+        json.key("caption").value(page.caption);
+        json.key("models").begin_array();
+        for (const InspectedModel& model : page.models) {
+            json.begin_object();
+            json.key("model_id").number(model.model_id);
+            json.key("name").value(model.name);
+            json.key("picture_size").number(model.picture_size);
+            picture_json(json, model.info, model.problem);
+            json.key("text").value(model.text);
+            json.end_object();
+        }
+        json.end_array();
+        json.end_object();
+    }
+    json.end_array();
+    json.end_object();
+}
+
 std::string kind_of(const InspectReport& report) {
     if (!report.mode) return "unknown";
     if (*report.mode == mod_description::kModeInstaller) return "installer";
@@ -88,6 +162,25 @@ std::string inspect_json(const InspectReport& report) {
     json.key("description");
     if (report.description) {
         description_json(json, report);
+    } else {
+        json.null();
+    }
+
+    json.key("screenshots");
+    if (report.screenshots) {
+        screenshots_json(json, *report.screenshots);
+    } else {
+        json.null();
+    }
+    json.key("tags");
+    if (report.tags) {
+        tags_json(json, *report.tags);
+    } else {
+        json.null();
+    }
+    json.key("models");
+    if (report.models) {
+        models_json(json, *report.models);
     } else {
         json.null();
     }

@@ -6,8 +6,10 @@
 
 #include "base/bytes.h"
 #include "base/text.h"
+#include "brindle-cli/inspect_records.h"
 #include "common/known_layouts.h"
 #include "common/package_check.h"
+#include "engine/package_reader.h"
 
 namespace brindle {
 
@@ -87,7 +89,17 @@ Expected<InspectReport> inspect_file(FileSystem& files, std::u16string_view path
     for (const InspectedEntry& entry : report.inspection.header) {
         if (entry.id == kDescriptionId && entry.body_size) BRINDLE_CHECK(read_description(source, entry, report));
     }
+    const Status records = read_data_records(source, report);
     judge(report);
+    if (!records) {
+        // An entry whose layout is whole but whose content the installer
+        // refuses makes the package damaged.
+        std::string message = records.error().message;
+        if (message.rfind(kPackageDamaged, 0) != 0) return records.error();
+        message.erase(0, kPackageDamaged.size());
+        report.verdict = InspectVerdict::Damaged;
+        report.problem = std::move(message);
+    }
     return report;
 }
 
@@ -114,6 +126,27 @@ std::string_view entry_kind_name(PackageEntryId id) {
         if (known.letter == id.letter && known.number == id.number) return known.name;
     }
     return {};
+}
+
+std::string_view xtag_name(uint32_t tag) {
+    switch (tag) {
+        case xtag::kAutorWeb: return "author's web site";
+        case xtag::kAutorMail: return "author's e-mail";
+        case xtag::kAutorName: return "author's name";
+        case xtag::kUploaderName: return "uploader's user name";
+        case xtag::kReplacedModel: return "replaced model";
+        default: return {};
+    }
+}
+
+std::string_view screenshot_format_name(uint8_t format) {
+    switch (format) {
+        case 1: return "JPEG";
+        case 2: return "bitmap";
+        case 3: return "GIF";
+        case 4: return "PNG";
+        default: return {};
+    }
 }
 
 std::string_view verdict_name(InspectVerdict verdict) {

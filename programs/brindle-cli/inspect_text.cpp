@@ -31,6 +31,9 @@ private:
     void Field(std::string_view name, const std::string& value);
     void Image();
     void Description();
+    void Screenshots();
+    void Tags();
+    void Models();
     void Entry(const InspectedEntry& entry, const std::string& label);
 
     const InspectReport& report_;
@@ -53,6 +56,9 @@ std::string TextReport::Build() {
         Field("Header entries", std::to_string(*inspection_.header_count));
         for (const InspectedEntry& entry : inspection_.header) Entry(entry, "");
         Description();
+        Screenshots();
+        Tags();
+        Models();
     }
     if (inspection_.record_count) {
         Field(report_.uninstaller() ? "Undo records" : "Install records", std::to_string(*inspection_.record_count));
@@ -115,6 +121,77 @@ void TextReport::Description() {
     out_ += "      default path   " + text_or_none(d.default_path) + "\n";
     out_ += "      uninstall path " + text_or_none(d.uninstall_path) + "\n";
     out_ += "      description    " + std::to_string(report_.description_length) + " bytes\n";
+}
+
+std::string picture_text(const std::optional<PictureInfo>& info, const std::string& problem) {
+    if (info) {
+        return std::string(picture_kind_name(info->kind)) + " " + std::to_string(info->width) + " x " +
+               std::to_string(info->height);
+    }
+    return "not shown: " + problem;
+}
+
+// A fragment's lines on one line, " | " between them.
+std::string one_line(std::string_view text) {
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) {
+            if (!out.empty()) out += " | ";
+            out.append(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+void TextReport::Screenshots() {
+    if (!report_.screenshots) return;
+    out_ += "      screenshots    " + std::to_string(report_.screenshots->size()) + "\n";
+    for (const InspectedScreenshot& shot : *report_.screenshots) {
+        std::string line = "        " + std::to_string(shot.index) + ". ";
+        const std::string_view format = screenshot_format_name(shot.format);
+        if (format.empty()) {
+            line += "format " + std::to_string(shot.format) + " (stepped over)";
+        } else {
+            line += std::string(format) + ", " + picture_text(shot.info, shot.problem);
+        }
+        out_ += line + ", " + std::to_string(shot.size) + " bytes at " + std::to_string(shot.offset) + "\n";
+    }
+}
+
+void TextReport::Tags() {
+    if (!report_.tags) return;
+    out_ += "      tags           " + std::to_string(report_.tags->tags.size()) + "\n";
+    for (const XTag& tag : report_.tags->tags) {
+        std::string line = "        " + std::to_string(tag.tag);
+        if (const std::string_view name = xtag_name(tag.tag); !name.empty()) line += " (" + std::string(name) + ")";
+        line += " " + quoted(std::string(tag.value.begin(), tag.value.end()));
+        if (tag.id != 0) line += ", id " + std::to_string(tag.id);
+        out_ += line + "\n";
+    }
+}
+
+void TextReport::Models() {
+    if (!report_.models) return;
+    const InspectedModels& models = *report_.models;
+    out_ += "      models         marker " + std::to_string(models.marker) +
+            (models.marker == model_choice::kChoiceMarker ? " (a choice)" : "") + ", " +
+            std::to_string(models.pages.size()) + " pages\n";
+    for (size_t p = 0; p < models.pages.size(); ++p) {
+        const InspectedModelPage& page = models.pages[p];
+        out_ += "        page " + std::to_string(p) + ", kind " + std::to_string(page.kind) +
+                (page.kind == model_choice::kAllModelsKind ? " (all models)" : "") + ", caption " +
+                quoted(one_line(page.caption)) + "\n";
+        for (const InspectedModel& model : page.models) {
+            out_ += "          model " + std::to_string(model.model_id) + " " + quoted(model.name) + ", picture " +
+                    picture_text(model.info, model.problem) + " (" + std::to_string(model.picture_size) +
+                    " bytes)\n";
+            out_ += "            " + one_line(model.text) + "\n";
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // brindle-cli: the install engine without a window. Installs a package into
-// a game folder, runs the uninstaller an installation wrote, and inspects
-// packages and uninstallers.
+// a game folder, runs the uninstaller an installation wrote, extracts a
+// package with its readme (manual mode), and inspects packages and
+// uninstallers.
 
 #include <string>
 #include <vector>
@@ -8,7 +9,10 @@
 #include "base/text.h"
 #include "brindle-cli/cli_arguments.h"
 #include "brindle-cli/cli_usage.h"
+#include "brindle-cli/extract_command.h"
+#include "brindle-cli/img_command.h"
 #include "brindle-cli/inspect_command.h"
+#include "brindle-cli/registry_command.h"
 #include "common/console.h"
 #include "common/exit_codes.h"
 #include "common/native_program.h"
@@ -32,11 +36,17 @@ int main(int argc, char** argv) {
             console.line(u"brindle-cli " + utf8_to_utf16(BRINDLE_VERSION));
             return exit_code::kDone;
         case CliCommand::Inspect:
-            return run_inspect(parsed->run.package, parsed->json, console);
+            return run_inspect(parsed->run.package, InspectOptions{parsed->json, parsed->screenshots}, console);
+        case CliCommand::Extract:
+            return run_extract(parsed->run, console);
         case CliCommand::Install:
             return run_package(RunCommand::Install, parsed->run, RunContext{console, u"brindle-cli"});
         case CliCommand::Uninstall:
             return run_package(RunCommand::Uninstall, parsed->run, RunContext{console, u"brindle-cli"});
+        case CliCommand::Img:
+            return run_img(parsed->img, console);
+        case CliCommand::Registry:
+            return run_registry(parsed->registry, console);
     }
     return exit_code::kUsage;
 }

@@ -2,11 +2,16 @@
 
 #include <array>
 
+#include "actions/archive_record.h"
 #include "actions/copy_record.h"
 #include "actions/delete_record.h"
+#include "actions/registry_action_record.h"
+#include "actions/replace_string_record.h"
+#include "actions/settings_record.h"
 #include "base/bytes.h"
 #include "engine/package_reader.h"
 #include "presentation/mod_description_record.h"
+#include "presentation/model_choice_record.h"
 #include "presentation/screenshot_record.h"
 #include "presentation/xtag_record.h"
 
@@ -50,6 +55,27 @@ Status scan_xtags(BodyCursor& body) {
     return {};
 }
 
+Status scan_model_choices(BodyCursor& body) {
+    BRINDLE_CHECK(body.u32("V6 marker"));
+    BRINDLE_TRY(const uint16_t pages, body.u16("V6 page count"));
+    BRINDLE_CHECK(body.check_count(pages, model_choice::kPageHeadSize, "V6 pages"));
+    for (uint32_t p = 0; p < pages; ++p) {
+        BRINDLE_CHECK(body.u16("V6 page kind"));
+        BRINDLE_TRY(const uint32_t pictures, body.u32("V6 picture count"));
+        BRINDLE_TRY(const uint32_t caption, body.u32("V6 caption length"));
+        BRINDLE_CHECK(body.skip(caption, "V6 caption"));
+        BRINDLE_CHECK(body.check_count(pictures, model_choice::kPictureHeadSize, "V6 pictures"));
+        for (uint32_t i = 0; i < pictures; ++i) {
+            BRINDLE_CHECK(body.u32("V6 model id"));
+            BRINDLE_TRY(const uint32_t picture, body.u32("V6 picture size"));
+            BRINDLE_TRY(const uint32_t text, body.u32("V6 text size"));
+            BRINDLE_CHECK(body.skip(picture, "V6 picture"));
+            BRINDLE_CHECK(body.skip(text, "V6 text"));
+        }
+    }
+    return {};
+}
+
 Status scan_copy_record(BodyCursor& body) {
     BRINDLE_TRY(const uint32_t count, body.u32("N1 entry count"));
     BRINDLE_CHECK(body.check_count(count, copy_entry::kHeaderSize, "N1 entries"));
@@ -75,13 +101,68 @@ Status scan_delete_record(BodyCursor& body) {
     return {};
 }
 
+namespace {
+
+// Both archive records share the entry header; only "N3" has content.
+Status scan_archive_record(BodyCursor& body, bool content, std::string_view id) {
+    BRINDLE_TRY(const uint32_t count, body.u32(std::string(id) + " entry count"));
+    BRINDLE_CHECK(body.check_count(count, archive_entry::kHeaderSize, std::string(id) + " entries"));
+    std::array<uint8_t, archive_entry::kHeaderSize> header{};
+    for (uint32_t i = 0; i < count; ++i) {
+        BRINDLE_CHECK(body.read(header, std::string(id) + " entry"));
+        ByteReader reader(header);
+        BRINDLE_TRY(const ArchiveEntryHeader entry, decode_archive_entry_header(reader));
+        if (content) BRINDLE_CHECK(body.skip(entry.DataSize, std::string(id) + " entry content"));
+    }
+    return {};
+}
+
+}  // namespace
+
+Status scan_archive_install_record(BodyCursor& body) { return scan_archive_record(body, true, "N3"); }
+Status scan_archive_delete_record(BodyCursor& body) { return scan_archive_record(body, false, "N4"); }
+
+namespace {
+
+// A count and that many entries of `size` bytes, each decoded by `decode`.
+template <size_t Size, class Decode>
+Status scan_fixed_entries(BodyCursor& body, std::string_view id, Decode decode) {
+    BRINDLE_TRY(const uint32_t count, body.u32(std::string(id) + " entry count"));
+    BRINDLE_CHECK(body.check_count(count, Size, std::string(id) + " entries"));
+    std::array<uint8_t, Size> bytes{};
+    for (uint32_t i = 0; i < count; ++i) {
+        BRINDLE_CHECK(body.read(bytes, std::string(id) + " entry"));
+        ByteReader reader(bytes);
+        BRINDLE_CHECK(decode(reader));
+    }
+    return {};
+}
+
+}  // namespace
+
+Status scan_replace_string_record(BodyCursor& body) {
+    return scan_fixed_entries<replace_string_entry::kSize>(body, "N5", decode_replace_string_edit);
+}
+Status scan_settings_record(BodyCursor& body) {
+    return scan_fixed_entries<settings_entry::kSize>(body, "N6", decode_settings_entry);
+}
+Status scan_registry_record(BodyCursor& body) {
+    return scan_fixed_entries<registry_entry::kSize>(body, "N7", decode_registry_entry);
+}
+
 BodyScanners known_body_scanners() {
     BodyScanners scanners;
     scanners.add(PackageEntryId{mod_description::kLetter, mod_description::kNumber}, scan_mod_description);
     scanners.add(PackageEntryId{scrins::kLetter, scrins::kNumber}, scan_screenshots);
     scanners.add(PackageEntryId{xtag::kLetter, xtag::kNumber}, scan_xtags);
+    scanners.add(PackageEntryId{model_choice::kLetter, model_choice::kNumber}, scan_model_choices);
     scanners.add(PackageEntryId{'N', 1}, scan_copy_record);
     scanners.add(PackageEntryId{'N', 2}, scan_delete_record);
+    scanners.add(PackageEntryId{'N', 3}, scan_archive_install_record);
+    scanners.add(PackageEntryId{'N', 4}, scan_archive_delete_record);
+    scanners.add(PackageEntryId{'N', 5}, scan_replace_string_record);
+    scanners.add(PackageEntryId{'N', 6}, scan_settings_record);
+    scanners.add(PackageEntryId{'N', 7}, scan_registry_record);
     return scanners;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/native_services.h"
 #include "presentation/mod_description_data.h"
 #include "presentation/mod_description_record.h"
+#include "presentation/model_choice_data.h"
 #include "presentation/screenshot_reader.h"
 #include "presentation/xtag_data.h"
 
@@ -115,7 +116,9 @@ int PackageRun::Run() {
     const std::unique_ptr<Shell> systemShell = make_native_shell(*files_);
     ProgramShell shell(*systemShell, options_.documents);
     const std::unique_ptr<SelfDeleteService> selfDelete = make_program_self_delete(*files_);
-    TQXActionManager manager(EngineServices{*files_, dialogs, shell, *selfDelete});
+    // Opened at its first use: only packages with registry records touch it.
+    const std::unique_ptr<Registry> registry = make_native_registry();
+    TQXActionManager manager(EngineServices{*files_, dialogs, shell, *selfDelete, registry.get()});
     TQXModDescriptionData description(*files_);
     description.SetActionManager(&manager);
     TQXScrinsReader screenshots(*files_);
@@ -127,6 +130,10 @@ int PackageRun::Run() {
     autor.SetXTAGData(&xtags);
     TQXUpploaderDescriptionData uploader(*files_);
     uploader.SetXTAGData(&xtags);
+    // No chooser without a window: the package's preselected model, or its
+    // first, is the choice.
+    TQXReplaseModel models(*files_);
+    models.SetActionManager(&manager);
     InstallActionSet actions(manager);
     manager.SetFileName(options_.package);
     manager.SetAutoInstall(true);
@@ -141,6 +148,7 @@ int PackageRun::Run() {
         }
         return Refuse(exit_code::kFailed, u"cannot load " + shown(options_.package) + u": " + utf8_to_utf16(message));
     }
+    (void)models.ApplyDefaultChoice();
     RunProgress progress(console_, manager);
     return manager.Installator() ? Install(manager, progress) : Uninstall(manager, progress, *selfDelete);
 }

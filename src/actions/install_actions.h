@@ -8,8 +8,13 @@
 //   InstallActionSet actions(manager);
 //   manager.SetFileName(...); manager.LoadData(); manager.Start();
 
+#include "actions/archive_delete_action.h"
+#include "actions/archive_install_action.h"
 #include "actions/copy_action.h"
 #include "actions/delete_action.h"
+#include "actions/registry_action.h"
+#include "actions/replace_string_action.h"
+#include "actions/settings_action.h"
 #include "engine/action_manager.h"
 
 namespace brindle {
@@ -23,10 +28,20 @@ public:
 
     TQXCopyAction& Copy() { return copy_; }
     TQXActionDelete& Delete() { return delete_; }
+    TQXActionGTAInstallSA& ArchiveInstall() { return archiveInstall_; }
+    TQXActionGTADeleteSA& ArchiveDelete() { return archiveDelete_; }
+    TQXRegistry& RegistryAction() { return registry_; }
+    TQXActionGTASettings& Settings() { return settings_; }
+    TQXActionReplaseString& ReplaceString() { return replaceString_; }
 
 private:
     TQXCopyAction copy_;
     TQXActionDelete delete_;
+    TQXActionGTAInstallSA archiveInstall_;
+    TQXActionGTADeleteSA archiveDelete_;
+    TQXRegistry registry_;
+    TQXActionGTASettings settings_;
+    TQXActionReplaseString replaceString_;
 };
 
 }  // namespace brindle

@@ -39,6 +39,7 @@
 #include "ini/mem_ini_file.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
+#include "platform/registry.h"
 #include "platform/self_delete.h"
 #include "platform/shell.h"
 
@@ -52,6 +53,9 @@ struct EngineServices {
     Dialogs& dialogs;
     Shell& shell;
     SelfDeleteService& selfDelete;
+    // The registry the registry action writes; null where a program has
+    // none (its records then fail with a clear error).
+    Registry* registry = nullptr;
 };
 
 // A named folder records may target instead of the game folder.
@@ -243,7 +247,8 @@ public:
 
     // Readme of manual mode: the seams where it is built.
     void PrepareReadme();
-    void FinalizeReadme();
+    // Fails when the internet shortcut beside the readme cannot be written.
+    Status FinalizeReadme();
 
     // The size of a file opened for reading with read sharing; 0 when it
     // cannot be opened.

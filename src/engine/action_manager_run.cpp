@@ -11,14 +11,22 @@
 #include "base/text.h"
 #include "engine/action.h"
 #include "engine/action_manager.h"
+#include "base/memory_stream.h"
 #include "engine/byte_source.h"
+#include "engine/distribution_site.h"
 #include "engine/empty_folders.h"
 #include "engine/manager_phrases.h"
+#include "engine/readme_text.h"
 #include "engine/record_id.h"
+#include "ini/ini_file.h"
 #include "platform/file_util.h"
 #include "platform/win_error.h"
 
 namespace brindle {
+
+namespace {
+constexpr std::u16string_view kReadmeDescriptionSection = u"MOD_DESCRIPTION";
+}  // namespace
 
 namespace {
 
@@ -90,7 +98,14 @@ RunOutcome TQXActionManager::Start() {
 
     if (writingUninstaller_) CloseUninstaller();
     writingUninstaller_ = false;
-    if (!autoInstall_) FinalizeReadme();
+    if (!autoInstall_) {
+        if (Status saved = FinalizeReadme(); !saved && outcome == RunOutcome::Completed) {
+            // The shortcut beside the readme could not be written.
+            lastError_ = saved.error();
+            failures_.push_back(utf8_to_utf16(saved.error().message));
+            outcome = RunOutcome::Failed;
+        }
+    }
     package_.Close();
     loaded_ = false;
     for (TQXAction* action : dataActions_) action->Finish();
@@ -367,9 +382,74 @@ Status TQXActionManager::PrepareManualFolder() {
 // The readme of manual mode (heading, numbered instructions, author and
 // links) is built in these three places; until it exists manual mode
 // extracts without one.
-void TQXActionManager::PrepareReadme() { readmeLines_.clear(); }
-void TQXActionManager::BuildReadmeInstructions() {}
-void TQXActionManager::FinalizeReadme() {}
+// The readme of manual mode is built in three stages: the mod's name and
+// description before the records run, the numbered instructions after
+// them, then the credits and the footer, and it is saved with an internet
+// shortcut to the distribution site beside it.
+void TQXActionManager::PrepareReadme() {
+    // A manager that extracts twice writes the second readme afresh.
+    readmeLines_.clear();
+    const std::u16string separator = utf8_to_utf16(readmeSeparator_);
+    readmeLines_.push_back(packageIni_->ReadString(kReadmeDescriptionSection, u"MOD_NAME", u""));
+    readmeLines_.push_back(separator);
+    MemoryStream stream;
+    if (packageIni_->ReadBinaryStream(kReadmeDescriptionSection, u"DESCRIPTION", stream) != 0) {
+        const std::vector<uint8_t>& bytes = stream.data();
+        const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+        const std::u16string text = utf8_to_utf16(std::string_view(
+            reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(end - bytes.begin())));
+        if (!text.empty()) {
+            append_text_lines(readmeLines_, text);
+            readmeLines_.push_back(separator);
+        }
+    }
+    readmeLines_.push_back(Phrase(manager_phrase::kInstructions));
+}
+
+void TQXActionManager::BuildReadmeInstructions() {
+    const std::u16string separator = utf8_to_utf16(readmeSeparator_);
+    // The actions note themselves in "ALL" in the order they first ran.
+    const std::vector<std::u16string> ran = journalIni_->ReadSection(u"ALL");
+    for (size_t k = 0; k < ran.size(); ++k) {
+        for (TQXAction* action : installActions_) {
+            if (action->ComponentID() != ran[k]) continue;
+            append_text_lines(readmeLines_,
+                              utf8_to_utf16(std::to_string(k + 1)) + u") " + action->GetDiscriptionAction());
+            if (action->WriteToReadme()) readmeLines_.push_back(separator);
+        }
+    }
+}
+
+Status TQXActionManager::FinalizeReadme() {
+    struct Credit {
+        std::u16string_view section;
+        std::u16string_view key;
+        int phrase;
+    };
+    constexpr std::array kCredits{
+        Credit{u"AUTOR_DESCRIPTION", u"AUTOR_NAME", manager_phrase::kAuthor},
+        Credit{u"AUTOR_DESCRIPTION", u"AUTOR_WEB", manager_phrase::kAuthorSite},
+        Credit{u"UPLOADER_DESCRIPTION", u"UPLOADER_NAME", manager_phrase::kAddedByUser},
+    };
+    bool credited = false;
+    for (const Credit& credit : kCredits) {
+        const std::u16string value = packageIni_->ReadString(credit.section, credit.key, u"");
+        if (value.empty()) continue;
+        readmeLines_.push_back(Phrase(credit.phrase) + value);
+        credited = true;
+    }
+    if (credited) readmeLines_.push_back(utf8_to_utf16(readmeSeparator_));
+    readmeLines_.push_back(Phrase(manager_phrase::kDownloadedFrom));
+    for (int phrase = manager_phrase::kFollowUs; phrase <= manager_phrase::kLastSocialLink; ++phrase)
+        readmeLines_.push_back(Phrase(phrase));
+
+    FileSystem& files = services_.files;
+    // A readme that cannot be saved is left out without a word: the files
+    // themselves are extracted.
+    (void)write_file_atomic(files, path_join(gamePath_, u"readme.txt"), readme_file_bytes(readmeLines_));
+    TRVIniFile shortcut(files, path_join(gamePath_, std::u16string(distribution_site::kDomain) + u".url"));
+    return shortcut.WriteString(u"InternetShortcut", u"URL", distribution_site::kHomePage);
+}
 
 void TQXActionManager::RemoveEmptyTextFolders() {
     for (const auto version : kResModsVersions) {

@@ -8,6 +8,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
+#include "platform/registry.h"
 #include "platform/self_delete.h"
 #include "platform/shell.h"
 
@@ -23,5 +24,9 @@ std::unique_ptr<Shell> make_native_shell(FileSystem& files);
 // end and removes the file; without one the running program's file is
 // removed at the next restart.
 std::unique_ptr<SelfDeleteService> make_native_self_delete(FileSystem& files, std::u16string helper_program = {});
+// Windows: the system registry in its 32-bit view. Elsewhere: the database
+// default_registry_database() names (posix/sqlite_registry.h), opened at
+// its first use.
+std::unique_ptr<Registry> make_native_registry();
 
 }  // namespace brindle

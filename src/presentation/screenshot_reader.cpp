@@ -8,6 +8,7 @@
 #include "engine/action_manager.h"
 #include "engine/package_reader.h"
 #include "platform/win_error.h"
+#include "presentation/picture_decoder.h"
 
 namespace brindle {
 
@@ -31,6 +32,7 @@ Status TQXScrinsReader::ReadData() {
 
     // A reload replaces what an earlier one kept.
     pictures_.clear();
+    problems_.clear();
     count_ = 0;
     DataStream().clear();
 
@@ -65,7 +67,15 @@ Status TQXScrinsReader::ReadData() {
 
     const std::vector<uint8_t>& kept = DataStream().data();
     for (const Placed& p : placed) {
-        pictures_.push_back(ScrinPicture{p.format, p.index, std::span<const uint8_t>(kept).subspan(p.offset, p.size)});
+        const auto bytes = std::span<const uint8_t>(kept).subspan(p.offset, p.size);
+        // A picture that does not decode is left out; its bytes were
+        // stepped over by their size, so the pictures after it still come.
+        if (auto decoded = decode_picture(bytes); !decoded) {
+            problems_.push_back("screenshot " + std::to_string(p.index) + " is not shown: " +
+                                decoded.error().message);
+            continue;
+        }
+        pictures_.push_back(ScrinPicture{p.format, p.index, bytes});
     }
     if (view_ != nullptr) {
         for (const ScrinPicture& picture : pictures_) view_->ScrinLoad(picture.format, picture.bytes, picture.index);

@@ -1,12 +1,13 @@
 #pragma once
 // TQXScrinsReader, the "V2" data record: reads the screenshots, keeps each
-// picture of a known format (its format and bytes) and hands it to a
-// ScreenshotView. Pictures of other formats are stepped over but kept in
+// picture of a known format that decodes (its format and bytes) and hands
+// it to a ScreenshotView. Pictures of other formats are stepped over but kept in
 // the entry, which goes unchanged into the uninstaller, so the
 // uninstaller shows the same screenshots.
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/expected.h"
@@ -33,8 +34,12 @@ public:
     void SetView(ScreenshotView* view) { view_ = view; }
 
     uint32_t Count() const { return count_; }
-    // The pictures of known formats of the last read, in entry order.
+    // The pictures of known formats of the last read that decode, in entry
+    // order.
     const std::vector<ScrinPicture>& Pictures() const { return pictures_; }
+    // One message per picture of a known format that does not decode (or
+    // claims a size beyond the decoder's limits); those are not shown.
+    const std::vector<std::string>& Problems() const { return problems_; }
 
     // Reads the entry from the manager's package. A count or a size the
     // payload cannot hold, or an entry beyond kMaxEntryBytes, is refused
@@ -48,6 +53,7 @@ private:
     ScreenshotView* view_ = nullptr;
     uint32_t count_ = 0;
     std::vector<ScrinPicture> pictures_;
+    std::vector<std::string> problems_;
 };
 
 }  // namespace brindle

@@ -73,6 +73,14 @@ Status TQXXTEGData::ReadData() {
     TRVMemIniFile& ini = manager->PackageIni();
     std::array<uint8_t, xtag::kHeadSize> head{};
     std::vector<uint8_t> value;
+    // Published only once the whole entry is read: a damaged entry leaves
+    // PackageIni as it was.
+    struct Read {
+        uint32_t tag;
+        uint32_t id;
+        std::u16string text;
+    };
+    std::vector<Read> tags;
     for (uint32_t i = 0; i < count; ++i) {
         BRINDLE_CHECK(package.Read(head, "X-tag head"));
         const uint32_t tag = load_u32(&head[0]);
@@ -87,10 +95,13 @@ Status TQXXTEGData::ReadData() {
         value.resize(static_cast<size_t>(length));
         BRINDLE_CHECK(package.Read(value, "X-tag value"));
 
-        (void)ini.WriteString(kSection, decimal(tag), utf8_to_utf16(xtag::value_text(value)));
-        (void)ini.WriteString(kSection, id_key(tag), decimal(id));
+        tags.push_back(Read{tag, id, utf8_to_utf16(xtag::value_text(value))});
         entry.bytes(head);
         entry.bytes(value);
+    }
+    for (const Read& t : tags) {
+        (void)ini.WriteString(kSection, decimal(t.tag), t.text);
+        (void)ini.WriteString(kSection, id_key(t.tag), decimal(t.id));
     }
     count_ = count;
     DataStream() = MemoryStream(entry.take());

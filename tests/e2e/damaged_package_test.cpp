@@ -68,12 +68,12 @@ TEST_F(DamagedPackage, IsRefusedBeforeAnythingIsWritten) {
     }
 }
 
-TEST_F(DamagedPackage, AHeaderEntryNoDataRecordReadsIsRefused) {
-    // Model choices are not read by this build yet: the entry cannot be
-    // stepped over, so nothing after it can be trusted.
+TEST_F(DamagedPackage, AHeaderEntryThatCannotBeReadIsRefused) {
+    // Model choices announcing more pages than the package holds: the entry
+    // cannot be read whole, so nothing after it can be trusted.
     const fs::path package_path = root_ / "models.exe";
     const ProgramRun packed = pack(
-        R"({"description": {"name": "Test mod", "game_id": 2}, "models": {"raw_hex": "00000000"}, "records": []})",
+        R"({"description": {"name": "Test mod", "game_id": 2}, "models": {"raw_hex": "084E0300 FFFF"}, "records": []})",
         package_path);
     ASSERT_EQ(packed.exit_code, 0) << packed.err;
 
@@ -81,8 +81,7 @@ TEST_F(DamagedPackage, AHeaderEntryNoDataRecordReadsIsRefused) {
     EXPECT_EQ(run.exit_code, 3) << run.err;
     EXPECT_NE(run.err.find("V6"), std::string::npos) << run.err;
     EXPECT_TRUE(fs::is_empty(game_));
-    // inspect cannot step over it either, and says the rest is unchecked.
-    EXPECT_EQ(cli({"inspect", package_path.string()}).exit_code, 1);
+    EXPECT_EQ(cli({"inspect", package_path.string()}).exit_code, 3);
 }
 
 }  // namespace

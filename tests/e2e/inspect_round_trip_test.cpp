@@ -70,13 +70,13 @@ TEST_F(InspectRoundTrip, InstallerFieldsComeBackAsPacked) {
 
 TEST_F(InspectRoundTrip, RecordsAreListedUntilOneThisBuildCannotRead) {
     const fs::path package = make_package(
-        "records.exe", {}, R"([{"id": "N5", "raw_hex": "03000000 aabbcc"}, {"id": "N1", "raw_hex": "00000000"}])");
+        "records.exe", {}, R"([{"id": "N8", "raw_hex": "03000000 aabbcc"}, {"id": "N1", "raw_hex": "00000000"}])");
     const json report = inspect(package, 1);
     EXPECT_EQ(report["records"]["count"], 2);
     ASSERT_EQ(report["records"]["entries"].size(), 1u);
     const json& record = report["records"]["entries"][0];
-    EXPECT_EQ(record["id"], "N5");
-    EXPECT_EQ(record["kind"], "replace string");
+    EXPECT_EQ(record["id"], "N8");
+    EXPECT_EQ(record["kind"], "");
     EXPECT_EQ(record["offset"], report["records"]["count_offset"].get<uint64_t>() + 4);
     EXPECT_EQ(record["entry_count"], 3);
     EXPECT_TRUE(record["end"].is_null());

@@ -117,13 +117,13 @@ TEST(PackageInspector, DamageIsToldApartFromAnIdentifierWithoutScanner) {
     std::vector<Case> cases;
     {
         PackagePlan plan;
-        plan.header = {raw('V', 6, {0, 0, 0, 0})};
-        cases.push_back({"header entry without scanner", plan, WalkResult::Stopped, "header entry V6"});
+        plan.header = {raw('V', 5, {0, 0, 0, 0})};
+        cases.push_back({"header entry without scanner", plan, WalkResult::Stopped, "header entry V5"});
     }
     {
         PackagePlan plan;
-        plan.records = {n9({}), raw('N', 5, {0, 0, 0, 0})};
-        cases.push_back({"record without scanner", plan, WalkResult::Stopped, "record 2 (N5)"});
+        plan.records = {n9({}), raw('N', 8, {0, 0, 0, 0})};
+        cases.push_back({"record without scanner", plan, WalkResult::Stopped, "record 2 (N8)"});
     }
     {
         PackagePlan plan;

@@ -184,7 +184,7 @@ TEST_F(ManifestTest, ErrorsNameTheField) {
         {R"({"description": {"name": "M", "game_id": 2, "description": "a\u0000b"}})",
          "description.description: contains a NUL"},
         {R"({"description": {"name": "M", "name": "N", "game_id": 2}})", "manifest: the field \"name\" appears twice"},
-        {"{" + d + R"(, "tags": {"count": 1}})", "tags: has no manifest syntax yet"},
+        {"{" + d + R"(, "tags": {"count": 1}})", "tags.count: unknown field"},
         {"{" + d + R"(, "record": []})", "record: unknown field"},
         {"{" + d + R"(, "records": {}})", "records: expected an array, found an object"},
         {"{" + d + R"(, "records": [{"id": "N5", "raw_hex": ""}, 5]})", "records[1]: expected an object"},
@@ -203,8 +203,7 @@ TEST_F(ManifestTest, ErrorsNameTheField) {
         {"{" + d + R"(, "records": [{"id": "N5", "raw_file": "gone.bin"}]})",
          "records[0].raw_file: \"gone.bin\" is not a file"},
         {"{" + d + R"(, "records": [{"id": "N5", "raw_hex": "00", "size": 1}]})", "records[0].size: unknown field"},
-        {"{" + d + R"(, "records": [{"id": "N3", "files": []}]})",
-         "records[0]: N3 (archive install) records have no manifest syntax yet"},
+        {"{" + d + R"(, "records": [{"id": "N3", "files": 1}]})", "records[0].files: expected an array"},
         {"{" + d + R"(, "records": [{"id": "N9"}]})", "records[0].id: no install action has the identifier N9"},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include "engine/engine_test_support.h"
 #include "platform/file_util.h"
 #include "presentation/screenshot_reader.h"
+#include "presentation/test_pictures.h"
 
 namespace brindle::engine_test {
 namespace {
@@ -13,6 +14,10 @@ namespace {
 ScrinEntry picture(uint8_t format, std::string_view bytes) {
     return ScrinEntry{format, std::vector<uint8_t>(bytes.begin(), bytes.end())};
 }
+
+ScrinEntry picture(uint8_t format, const std::vector<uint8_t>& bytes) { return ScrinEntry{format, bytes}; }
+
+std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::vector<uint8_t> body(const ScrinRecord& record) {
     ByteWriter out;
@@ -89,14 +94,16 @@ TEST(ScrinRecordLayout, RefusesCountsAndSizesPastTheEnd) {
 
 TEST_F(Screenshots, TypicalPackageDeliversFiveJpegsInOrder) {
     ScrinRecord record;
-    for (int i = 0; i < 5; ++i) record.pictures.push_back(picture(1, "jpeg " + std::to_string(i)));
+    for (int i = 0; i < 5; ++i) record.pictures.push_back(picture(1, test_pictures::jpeg(2 + i, 2)));
     WritePackage(body(record));
     ScrinsInstaller x(env);
     ASSERT_TRUE(x.installer.manager.LoadData());
     ASSERT_EQ(x.view.delivered.size(), 5u);
     for (uint32_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(x.view.delivered[i], (Delivered{scrins::ScrinFormat::Jpeg, "jpeg " + std::to_string(i), i}));
+        EXPECT_EQ(x.view.delivered[i],
+                  (Delivered{scrins::ScrinFormat::Jpeg, text(test_pictures::jpeg(2 + static_cast<int>(i), 2)), i}));
     }
+    EXPECT_TRUE(x.v2.Problems().empty());
     EXPECT_EQ(x.v2.Count(), 5u);
     EXPECT_EQ(x.v2.Pictures().size(), 5u);
 }
@@ -104,14 +111,15 @@ TEST_F(Screenshots, TypicalPackageDeliversFiveJpegsInOrder) {
 TEST_F(Screenshots, UnknownFormatsAreSteppedOverAndTheNextPictureRead) {
     for (const uint8_t skipped : {uint8_t{0}, uint8_t{5}, uint8_t{255}}) {
         SCOPED_TRACE(skipped);
-        const ScrinRecord record{{picture(4, "png 0"), picture(skipped, "odd bytes, any length"), picture(2, "bmp 2"),
-                                  picture(3, "gif 3")}};
+        const ScrinRecord record{{picture(4, test_pictures::png()), picture(skipped, "odd bytes, any length"),
+                                  picture(2, test_pictures::bitmap()), picture(3, test_pictures::gif())}};
         WritePackage(body(record));
         ScrinsInstaller x(env);
         ASSERT_TRUE(x.installer.manager.LoadData());
-        EXPECT_EQ(x.view.delivered, (std::vector<Delivered>{{scrins::ScrinFormat::Png, "png 0", 0},
-                                                            {scrins::ScrinFormat::Bitmap, "bmp 2", 2},
-                                                            {scrins::ScrinFormat::Gif, "gif 3", 3}}));
+        EXPECT_EQ(x.view.delivered,
+                  (std::vector<Delivered>{{scrins::ScrinFormat::Png, text(test_pictures::png()), 0},
+                                          {scrins::ScrinFormat::Bitmap, text(test_pictures::bitmap()), 2},
+                                          {scrins::ScrinFormat::Gif, text(test_pictures::gif()), 3}}));
         // The skipped bytes stay in the entry, which is kept byte for byte.
         std::vector<uint8_t> entry;
         ASSERT_TRUE(x.v2.GetData(entry));
@@ -146,7 +154,7 @@ TEST_F(Screenshots, DamagedEntriesAreRefusedNamingTheField) {
 }
 
 TEST_F(Screenshots, UninstallerShowsTheSameScreenshots) {
-    const ScrinRecord record{{picture(1, "jpeg"), picture(0, "skip"), picture(4, "png")}};
+    const ScrinRecord record{{picture(1, test_pictures::jpeg()), picture(0, "skip"), picture(4, test_pictures::png())}};
     WritePackage(body(record));
     ASSERT_TRUE(create_folders(env.files, u"\\game\\Tessaly"));
     {
@@ -158,10 +166,45 @@ TEST_F(Screenshots, UninstallerShowsTheSameScreenshots) {
     ASSERT_TRUE(uninstaller.installer.manager.LoadData());
     EXPECT_FALSE(uninstaller.installer.manager.Installator());
     EXPECT_EQ(uninstaller.view.delivered,
-              (std::vector<Delivered>{{scrins::ScrinFormat::Jpeg, "jpeg", 0}, {scrins::ScrinFormat::Png, "png", 2}}));
+              (std::vector<Delivered>{{scrins::ScrinFormat::Jpeg, text(test_pictures::jpeg()), 0},
+                                      {scrins::ScrinFormat::Png, text(test_pictures::png()), 2}}));
     std::vector<uint8_t> entry;
     ASSERT_TRUE(uninstaller.v2.GetData(entry));
     EXPECT_EQ(entry, body(record));
+}
+
+TEST_F(Screenshots, PicturesThatDoNotDecodeAreSkippedWithAMessage) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    std::vector<uint8_t> cut = test_pictures::png(8, 8);
+    cut.resize(cut.size() / 2);
+    const std::vector<Case> cases = {
+        {"no picture at all", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}, "no PNG, JPEG, GIF or bitmap"},
+        {"cut short", cut, "runs past the end of the picture"},
+        {"wider than allowed", test_pictures::png_header(16385, 10), "at most 16384"},
+        {"too many pixels", test_pictures::png_header(5000, 5000), "MiB once decoded"},
+        {"image data inflating far beyond the picture", test_pictures::png_bomb(8 << 20), "larger than its picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScrinRecord record{{picture(4, c.bytes), picture(1, test_pictures::jpeg())}};
+        WritePackage(body(record));
+        ScrinsInstaller x(env);
+        ASSERT_TRUE(x.installer.manager.LoadData());
+        // The bad picture is stepped over by its size: the next one comes.
+        EXPECT_EQ(x.view.delivered,
+                  (std::vector<Delivered>{{scrins::ScrinFormat::Jpeg, text(test_pictures::jpeg()), 1}}));
+        ASSERT_EQ(x.v2.Problems().size(), 1u);
+        EXPECT_NE(x.v2.Problems()[0].find("screenshot 0"), std::string::npos) << x.v2.Problems()[0];
+        EXPECT_NE(x.v2.Problems()[0].find(c.message), std::string::npos) << x.v2.Problems()[0];
+        // The uninstaller keeps the entry as it came.
+        std::vector<uint8_t> entry;
+        ASSERT_TRUE(x.v2.GetData(entry));
+        EXPECT_EQ(entry, body(record));
+    }
 }
 
 }  // namespace

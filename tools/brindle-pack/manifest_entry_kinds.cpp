@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "brindle-pack/archive_record_manifest.h"
 #include "brindle-pack/file_record_manifest.h"
 #include "brindle-pack/mod_description_manifest.h"
+#include "brindle-pack/models_manifest.h"
+#include "brindle-pack/registry_manifest.h"
+#include "brindle-pack/screenshots_manifest.h"
+#include "brindle-pack/tags_manifest.h"
+#include "brindle-pack/text_edit_manifest.h"
 
 namespace brindle::pack {
 
@@ -12,19 +18,19 @@ namespace {
 
 constexpr std::array kHeaderEntryKinds{
     HeaderEntryKind{"description", {mod_description::kLetter, mod_description::kNumber}, true, build_mod_description},
-    HeaderEntryKind{"screenshots", {'V', 2}, false, nullptr},
-    HeaderEntryKind{"tags", {'V', 3}, false, nullptr},
-    HeaderEntryKind{"models", {'V', 6}, false, nullptr},
+    HeaderEntryKind{"screenshots", {'V', 2}, false, build_screenshots},
+    HeaderEntryKind{"tags", {'V', 3}, false, build_tags},
+    HeaderEntryKind{"models", {'V', 6}, false, build_models},
 };
 
 constexpr std::array kRecordKinds{
     RecordKind{1, "copy", build_copy_record},
     RecordKind{2, "delete", build_delete_record},
-    RecordKind{3, "archive install", nullptr},
-    RecordKind{4, "archive delete", nullptr},
-    RecordKind{5, "replace string", nullptr},
-    RecordKind{6, "settings", nullptr},
-    RecordKind{7, "registry", nullptr},
+    RecordKind{3, "archive install", build_archive_install_record},
+    RecordKind{4, "archive delete", build_archive_delete_record},
+    RecordKind{5, "replace string", build_replace_string_record},
+    RecordKind{6, "settings", build_settings_record},
+    RecordKind{7, "registry", build_registry_record},
 };
 
 }  // namespace

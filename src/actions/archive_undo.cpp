@@ -1,0 +1,62 @@
+#include "actions/archive_undo.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "base/text.h"
+
+namespace brindle {
+
+Status save_archive_entries(TQXActionManager& manager, uint32_t restoreNumber, ImgArchive& archive,
+                            std::span<const SavedArchiveEntry> entries) {
+    if (entries.empty()) return {};
+    ByteWriter head;
+    head.u32(static_cast<uint32_t>(entries.size()));
+    std::vector<std::vector<uint8_t>> headers;
+    for (const SavedArchiveEntry& entry : entries) {
+        if (entry.old.ByteSize() > std::numeric_limits<uint32_t>::max()) {
+            return make_error("archive entry \"" + utf16_to_utf8(img_name_text(entry.old.Name)) +
+                              "\" is too large to be saved in the uninstaller");
+        }
+        ArchiveEntryHeader as = entry.as;
+        as.DataSize = static_cast<uint32_t>(entry.old.ByteSize());
+        ByteWriter bytes;
+        BRINDLE_CHECK(encode_archive_entry_header(bytes, as));
+        headers.push_back(bytes.take());
+    }
+    BRINDLE_TRY(UndoRecord record, manager.BeginUndoRecord('N', restoreNumber));
+    BRINDLE_CHECK(record.Write(head.data()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        BRINDLE_CHECK(record.Write(headers[i]));
+        BRINDLE_TRY(File* data, archive.SeekData(entries[i].old));
+        BRINDLE_CHECK(record.CopyFrom(*data, entries[i].old.ByteSize(), archive.Path()));
+    }
+    return record.Commit();
+}
+
+Status save_archive_additions(TQXActionManager& manager, uint32_t deleteNumber,
+                              std::span<const ArchiveEntryHeader> added) {
+    if (added.empty()) return {};
+    ByteWriter body;
+    body.u32(static_cast<uint32_t>(added.size()));
+    for (ArchiveEntryHeader as : added) {
+        as.DataSize = 0;
+        BRINDLE_CHECK(encode_archive_entry_header(body, as));
+    }
+    return manager.AppendUndoRecord('N', deleteNumber, body.data());
+}
+
+Status copy_package_content(PackageReader& package, File& out, uint64_t size, std::span<uint8_t> buffer,
+                            uint64_t& left) {
+    for (uint64_t done = 0; done < size;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - done));
+        BRINDLE_CHECK(package.Read(buffer.first(n), "archive entry content"));
+        left -= n;
+        BRINDLE_CHECK(out.write(buffer.first(n)));
+        done += n;
+    }
+    return {};
+}
+
+}  // namespace brindle

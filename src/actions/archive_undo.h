@@ -1,0 +1,39 @@
+#pragma once
+// The undo records of the archive actions, written and flushed into the
+// uninstaller before the archive's directory changes (data written before
+// them only goes where nothing on disk points):
+//  - an entry's previous data as an "N3" record that adds or replaces it
+//    again (its size in whole sectors, its bytes exactly as they were);
+//  - an "N4" record that removes an entry the installation added.
+
+#include <cstdint>
+#include <span>
+
+#include "actions/archive_record.h"
+#include "actions/img_archive.h"
+#include "base/expected.h"
+#include "engine/action_manager.h"
+
+namespace brindle {
+
+// An entry to save: how the record names it (archive path, name and EnVar;
+// DataSize is taken from the entry) and where its data lies.
+struct SavedArchiveEntry {
+    ArchiveEntryHeader as;
+    ImgEntry old;
+};
+
+// Saves the entries' data, as the directory on disk names it, into one
+// "N3" record.
+Status save_archive_entries(TQXActionManager& manager, uint32_t restoreNumber, ImgArchive& archive,
+                            std::span<const SavedArchiveEntry> entries);
+// Notes in one "N4" record that the entries `added` names are new.
+Status save_archive_additions(TQXActionManager& manager, uint32_t deleteNumber,
+                              std::span<const ArchiveEntryHeader> added);
+
+// Streams exactly `size` bytes from the package's position into `out`,
+// through `buffer`; `left` counts down what is still unread.
+Status copy_package_content(PackageReader& package, File& out, uint64_t size, std::span<uint8_t> buffer,
+                            uint64_t& left);
+
+}  // namespace brindle

@@ -1,0 +1,62 @@
+#include "actions/replace_string_phrases.h"
+
+namespace brindle {
+
+// Trailing blanks are part of the phrases.
+std::vector<std::u16string> replace_string_phrase_table() {
+    return {
+        u"[en]",
+        u"1=Editing text files:",
+        u"2=Make changes to text files ",
+        u"3=in the file",
+        u"4=Find the line, which",
+        u"5=begins with:",
+        u"6=completely coincides with the line:",
+        u"7=contains:",
+        u"8=and",
+        u"9=replace it with:",
+        u"10=insert till this line:",
+        u"11=insert after this line:",
+        u"12=Error!",
+        u"13=Error code -",
+        u"14=Error accessing file:  ",
+        u"15=Changing file:  ",
+        u"16=Game folder",
+        u"[ru]",
+        u"1=Редактирование текстовых файлов:",
+        u"2=Внесите изменения в текстовые файлы:",
+        u"3=В файле",
+        u"4=Найдите строку, которая",
+        u"5=начинается с:",
+        u"6=полностью совпадает со строкой:",
+        u"7=содержит:",
+        u"8=и",
+        u"9=замените её на:",
+        u"10=вставьте до этой строки:",
+        u"11=вставьте после этой строки:",
+        u"12=Ошибка!",
+        u"13=Код ошибки -",
+        u"14=Ошибка доступа к файлу:  ",
+        u"15=Изменение файла:  ",
+        u"16=Папка с игрой",
+        u"[de]",
+        u"1=Bearbeiten von Textdateien:",
+        u"2=Nehmen Sie Aenderungen an Textdateien",
+        u"3=in der Datei",
+        u"4=Suchen Sie die Zeile, die",
+        u"5=beginnt mit",
+        u"6=vollstaendig deckt sich mit der Linie:",
+        u"7=enthaelt:",
+        u"8=und",
+        u"9=ersetzen Sie sie mit:",
+        u"10=fuegen Sie bis diese Zeile ein:",
+        u"11=fuegen Sie nach dieser Zeile ein:",
+        u"12=Error!",
+        u"13=Fehlercode -",
+        u"14=Fehler beim Dateizugriff:  ",
+        u"15=Ändern der Datei:  ",
+        u"16=Spiel-Ordner",
+    };
+}
+
+}  // namespace brindle

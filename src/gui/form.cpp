@@ -1,0 +1,271 @@
+#include "gui/form.h"
+
+#include <cstdlib>
+
+namespace brindle::gui {
+
+Form::Form(GuiContext context, int width, int height) : Control(nullptr), context_(context) {
+    SetBounds(0, 0, width, height);
+    frame_ = Bitmap(width, height);
+    SetVisible(false);
+}
+
+Form::~Form() {
+    // Children outlive the form only as orphans.
+    while (!Children().empty()) Children().back()->SetParent(nullptr);
+}
+
+void Form::SetBackend(WindowBackend* backend) {
+    backend_ = backend;
+    if (!backend_) return;
+    backend_->SetOpacity(alphaBlend_ ? alphaBlendValue_ : 255);
+    backend_->SetVisible(Visible());
+}
+
+void Form::Show() {
+    SetVisible(true);
+    InvalidateRect(ClientRect());
+    if (backend_) backend_->SetVisible(true);
+    if (OnShow) OnShow(*this);
+}
+
+void Form::Hide() {
+    SetVisible(false);
+    if (backend_) {
+        backend_->HideHint();
+        backend_->SetVisible(false);
+    }
+}
+
+void Form::Close() {
+    if (freed_) return;
+    TCloseAction action = TCloseAction::caHide;
+    if (OnClose) OnClose(*this, action);
+    switch (action) {
+        case TCloseAction::caNone:
+            break;
+        case TCloseAction::caHide:
+            Hide();
+            break;
+        case TCloseAction::caMinimize:
+            if (backend_) backend_->Minimize();
+            break;
+        case TCloseAction::caFree:
+            Hide();
+            freed_ = true;
+            if (OnDestroy) OnDestroy(*this);
+            break;
+    }
+}
+
+void Form::SetAlphaBlend(bool value) {
+    alphaBlend_ = value;
+    if (backend_) backend_->SetOpacity(alphaBlend_ ? alphaBlendValue_ : 255);
+}
+
+void Form::SetAlphaBlendValue(uint8_t value) {
+    alphaBlendValue_ = value;
+    if (backend_ && alphaBlend_) backend_->SetOpacity(value);
+}
+
+void Form::ShowHintText(std::u16string_view text) {
+    if (!backend_) return;
+    if (text.empty()) {
+        backend_->HideHint();
+    } else {
+        backend_->ShowHint(text, lastMouse_);
+    }
+}
+
+void Form::MoveWindowBy(int dx, int dy) {
+    if (backend_) backend_->MoveBy(dx, dy);
+}
+
+void Form::ControlGone(Control& control) {
+    if (hovered_ == &control) hovered_ = nullptr;
+    if (captured_ == &control) captured_ = nullptr;
+    if (focused_ == &control) focused_ = nullptr;
+    if (tracked_ == &control) tracked_ = nullptr;
+    if (lastPress_ == &control) lastPress_ = nullptr;
+}
+
+void Form::CursorChanged(Control& control) {
+    if (hovered_ == &control) ApplyCursor();
+}
+
+void Form::ApplyCursor() {
+    if (!backend_) return;
+    TCursor cursor = TCursor::crDefault;
+    for (Control* c = captured_ ? captured_ : hovered_; c; c = c->Parent()) {
+        if (c->Cursor() != TCursor::crDefault) {
+            cursor = c->Cursor();
+            break;
+        }
+    }
+    backend_->SetCursor(cursor);
+}
+
+void Form::UpdateHover(Point p) {
+    Control* now = ControlAt(p);
+    if (now == hovered_) return;
+    Control* was = hovered_;
+    hovered_ = now;
+    if (was) was->MouseLeave();
+    // A leave handler may have destroyed or hidden the new control.
+    if (hovered_ == now && now) now->MouseEnter();
+    if (backend_) {
+        if (hovered_ && hovered_->ShowHint() && !hovered_->Hint().empty()) {
+            backend_->ShowHint(hovered_->Hint(), p);
+        } else {
+            backend_->HideHint();
+        }
+    }
+    ApplyCursor();
+}
+
+void Form::HandleInput(const InputEvent& e) {
+    const Point p{e.x, e.y};
+    auto local = [&](Control* c) { return c->ScreenToClient(p); };
+    switch (e.kind) {
+        case InputKind::MouseMove: {
+            lastMouse_ = p;
+            if (!captured_) UpdateHover(p);
+            Control* target = captured_ ? captured_ : hovered_;
+            if (target && target->Enabled()) {
+                const Point l = local(target);
+                target->MouseMove(l.x, l.y);
+            }
+            ApplyCursor();
+            break;
+        }
+        case InputKind::MouseDown: {
+            lastMouse_ = p;
+            UpdateHover(p);
+            Control* target = hovered_;
+            if (!target || !target->Enabled()) break;
+            if (!captured_) {
+                captured_ = target;
+                capturedButton_ = e.button;
+            }
+            const Point l = local(target);
+            const uint64_t now = context_.timers.Time().NowMs();
+            const bool twice = e.button == TMouseButton::mbLeft && lastPress_ == target &&
+                               now - lastPressTime_ <= kDoubleClickMs &&
+                               std::abs(p.x - lastPressPoint_.x) <= kDoubleClickDistance &&
+                               std::abs(p.y - lastPressPoint_.y) <= kDoubleClickDistance;
+            if (e.button == TMouseButton::mbLeft) {
+                // A third press starts over.
+                lastPress_ = twice ? nullptr : target;
+                lastPressTime_ = now;
+                lastPressPoint_ = p;
+            }
+            doubleClicked_ = twice;
+            tracked_ = target;
+            // The platform raises the double click before the press event
+            // of the second press, and no click on its release.
+            if (twice) target->DblClick();
+            if (tracked_) target->MouseDown(e.button, l.x, l.y);
+            tracked_ = nullptr;
+            break;
+        }
+        case InputKind::MouseUp: {
+            lastMouse_ = p;
+            Control* target = captured_ ? captured_ : hovered_;
+            const bool releases = captured_ && e.button == capturedButton_;
+            if (releases) captured_ = nullptr;
+            if (target && target->Enabled()) {
+                const Point l = local(target);
+                const bool inside = target->ClientRect().Contains(l);
+                // The click comes before the release event, as on the
+                // platform (the click is raised from the button-up message
+                // before OnMouseUp).
+                tracked_ = target;
+                if (releases && e.button == TMouseButton::mbLeft && inside && !doubleClicked_) target->Click();
+                if (releases) doubleClicked_ = false;
+                // The click handler may have destroyed the control.
+                if (tracked_) target->MouseUp(e.button, l.x, l.y);
+                tracked_ = nullptr;
+            }
+            UpdateHover(p);
+            break;
+        }
+        case InputKind::Wheel: {
+            lastMouse_ = p;
+            if (!captured_) UpdateHover(p);
+            for (Control* c = hovered_; c; c = c->Parent()) {
+                if (!c->Enabled()) continue;
+                if (c->MouseWheel(e.wheelDelta, p)) break;
+            }
+            break;
+        }
+        case InputKind::KeyDown:
+        case InputKind::KeyUp: {
+            uint16_t key = e.key;
+            Control* target = focused_ ? focused_ : this;
+            if (e.kind == InputKind::KeyDown) {
+                target->KeyDown(key);
+            } else {
+                target->KeyUp(key);
+            }
+            break;
+        }
+        case InputKind::Char:
+            break;
+        case InputKind::MouseLeaveWindow:
+            if (!captured_ && hovered_) {
+                Control* was = hovered_;
+                hovered_ = nullptr;
+                was->MouseLeave();
+                if (backend_) backend_->HideHint();
+                ApplyCursor();
+            }
+            break;
+        case InputKind::CloseRequest:
+            Close();
+            break;
+    }
+}
+
+void Form::InvalidateRect(Rect r) { dirty_.Add(r.Intersect(ClientRect())); }
+
+std::vector<Rect> Form::Render() {
+    std::vector<Rect> painted;
+    // Painting may change sizes (controls that fit themselves to their
+    // pictures), which dirties more; a few passes settle it.
+    for (int pass = 0; pass < 3 && !dirty_.Empty(); ++pass) {
+        const std::vector<Rect> rects = dirty_.Rects();
+        dirty_.Clear();
+        Canvas canvas(frame_, &context_.typeface);
+        for (const Rect& r : rects) {
+            CanvasState keep(canvas);
+            canvas.ClipTo(r);
+            // The form paints itself even while hidden, so that it is ready
+            // the moment it shows.
+            Paint(canvas);
+            for (Control* child : Children()) {
+                if (!child->Visible()) continue;
+                CanvasState child_state(canvas);
+                canvas.Translate(child->Left(), child->Top());
+                child->PaintTree(canvas);
+            }
+            painted.push_back(r);
+        }
+    }
+    if (backend_ && !painted.empty()) backend_->Present(frame_, painted);
+    return painted;
+}
+
+void Form::RenderAll() {
+    InvalidateRect(ClientRect());
+    Render();
+}
+
+void Form::Paint(Canvas& canvas) { canvas.FillRect(ClientRect(), FromTColor(Color())); }
+
+void Form::Resize() {
+    frame_.Resize(Width(), Height());
+    InvalidateRect(ClientRect());
+    Control::Resize();
+}
+
+}  // namespace brindle::gui

@@ -1,0 +1,59 @@
+#pragma once
+// A real window on Linux through SDL2: borderless, showing the form's
+// frames, with the window's opacity, system cursors, dragging by moving
+// the window, and SDL's input turned into the toolkit's events. Hints have
+// no window of their own here: the text is kept for the form to draw.
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "base/expected.h"
+#include "gui/window_backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Cursor;
+union SDL_Event;
+
+namespace brindle::gui {
+
+class SdlBackend final : public WindowBackend {
+public:
+    // Opens a hidden, borderless window of the given size. SDL's video
+    // part is started by the first window and stopped with the last.
+    static Expected<std::unique_ptr<SdlBackend>> Create(const std::string& title, int width, int height);
+    ~SdlBackend() override;
+
+    void Present(const Bitmap& frame, std::span<const Rect> dirty) override;
+    void SetVisible(bool visible) override;
+    void SetOpacity(uint8_t alpha) override;
+    void Minimize() override;
+    void SetCursor(TCursor cursor) override;
+    void ShowHint(std::u16string_view text, Point at) override;
+    void HideHint() override { hint_.clear(); }
+    void MoveBy(int dx, int dy) override;
+    std::optional<InputEvent> PollEvent() override;
+    void WaitEvent(uint32_t ms) override;
+
+    const std::u16string& HintText() const { return hint_; }
+    uint32_t WindowId() const;
+
+private:
+    SdlBackend() = default;
+    std::optional<InputEvent> Translate(const SDL_Event& event) const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Cursor* arrow_ = nullptr;
+    SDL_Cursor* hand_ = nullptr;
+    SDL_Cursor* sizeAll_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    std::deque<InputEvent> pending_;
+    std::u16string hint_;
+};
+
+}  // namespace brindle::gui

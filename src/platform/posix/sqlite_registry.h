@@ -1,0 +1,35 @@
+#pragma once
+// The registry of systems without one: a SQLite database file shared by
+// every installer of the user. Keys form a tree of rows; each name is
+// stored as written and, for look-ups, in its upper-case form made by our
+// own case mapping (base/text.h), so names compare as Windows compares them
+// for every script, not only ASCII. Values keep their type (string, DWORD,
+// binary).
+//
+// Every change runs in its own IMMEDIATE transaction; `exclusive` makes a
+// sequence of calls one transaction, which is also its machine-wide lock.
+// A busy database is waited for (up to a minute) rather than failed.
+//
+// The file is opened at the first call, so a program that never touches
+// the registry never creates it. A file that is not a database, or one
+// that fails SQLite's integrity check, is reported as damaged (1009) and
+// left as it is.
+
+#include <memory>
+#include <string>
+
+#include "base/expected.h"
+#include "platform/registry.h"
+
+namespace brindle {
+
+// The database named by BRINDLE_REGISTRY, else
+// $XDG_DATA_HOME/brindle/registry.sqlite, else
+// ~/.local/share/brindle/registry.sqlite.
+std::string default_registry_database();
+
+// A registry kept in the database file at `path` (created with its folders
+// when missing).
+std::unique_ptr<Registry> make_sqlite_registry(std::string path);
+
+}  // namespace brindle
