@@ -32,10 +32,12 @@ std::u16string number_text(uint64_t value) { return utf8_to_utf16(std::to_string
 namespace {
 
 // A group ends at this many files or content bytes, whichever comes first:
-// enough to pay one flush for many small files, little enough that a
-// failure wastes little staged work.
+// enough to pay one flush for many files, and for a large mod one wait for
+// the disk instead of several (each staged file is already being written
+// out while the next is copied), little enough that a failure wastes
+// little staged work.
 constexpr size_t kGroupFiles = 1024;
-constexpr uint64_t kGroupBytes = uint64_t{256} << 20;
+constexpr uint64_t kGroupBytes = uint64_t{1} << 30;
 
 }  // namespace
 

@@ -6,6 +6,10 @@
 
 namespace brindle {
 
+namespace {
+constexpr uint64_t kStartFlushSize = uint64_t{1} << 20;
+}  // namespace
+
 std::u16string staged_name(std::u16string_view target) {
     return std::u16string(target) + std::u16string(kStagedSuffix);
 }
@@ -20,6 +24,9 @@ Status stage_from_package(FileSystem& files, PackageReader& package, std::u16str
         const uint64_t start = package.Position();
         Status copied = package.CopyTo(*file, size, buffer, "N1 file content");
         left = size - (package.Position() - start);
+        // The group's flush comes later; the disk can start on a large file
+        // now. Small ones are left to be written out together.
+        if (copied && size >= kStartFlushSize) file->start_flush();
         return copied;
     }();
     if (!written) (void)files.remove_file(staged);

@@ -65,6 +65,10 @@ public:
     virtual Status set_size(uint64_t size) = 0;
     // Makes written data durable (FlushFileBuffers / fsync).
     virtual Status flush() = 0;
+    // Starts writing the file's data to the disk without waiting for it, so
+    // that a later flush of many files finds most of it written. A hint:
+    // systems without such a call do nothing.
+    virtual void start_flush() {}
     // Copies up to `size` bytes from `source`'s position to this file's,
     // moving both, without passing them through the caller's memory.
     // Returns how many were copied (0 at the end of `source`); fails with

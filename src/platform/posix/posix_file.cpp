@@ -1,5 +1,6 @@
 #include "platform/posix/posix_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,12 @@ Expected<uint64_t> PosixFile::copy_from(File& source, uint64_t size) {
         return failure(errno == EIO ? "read" : "write",
                        errno == ENOSPC ? win_error::kDiskFull : win_error_from_errno(errno));
     }
+}
+
+void PosixFile::start_flush() {
+    // Only where the call exists and the file was written; any failure
+    // shows at the flush that follows.
+    if (write_) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 Status PosixFile::flush() {

@@ -23,6 +23,7 @@ public:
     Expected<uint64_t> size() override;
     Status set_size(uint64_t size) override;
     Status flush() override;
+    void start_flush() override;
     // copy_file_range: the kernel copies, or shares the blocks where the
     // file system can.
     Expected<uint64_t> copy_from(File& source, uint64_t size) override;
