@@ -99,8 +99,7 @@ Status TQXActionGTAInstallSA::CommitArchive(Run& run) {
     if (!run.archive) return {};
     // The record's data is in the archive's free space; the uninstaller
     // learns how to undo it before the directory names it.
-    Status done = save_archive_entries(run.manager, Links()[0], *run.archive, run.saved);
-    if (done) done = save_archive_additions(run.manager, Links()[1], run.added);
+    Status done = save_archive_undo(run.manager, Links()[0], Links()[1], *run.archive, run.saved, run.added);
     if (done) done = run.archive->Commit();
     run.saved.clear();
     run.added.clear();

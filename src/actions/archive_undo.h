@@ -31,6 +31,12 @@ Status save_archive_entries(TQXActionManager& manager, uint32_t restoreNumber, I
 Status save_archive_additions(TQXActionManager& manager, uint32_t deleteNumber,
                               std::span<const ArchiveEntryHeader> added);
 
+// Both records, committed together: the restore record of `entries` (when
+// there are any), then the delete record of `added` (when there are any).
+Status save_archive_undo(TQXActionManager& manager, uint32_t restoreNumber, uint32_t deleteNumber,
+                         ImgArchive& archive, std::span<const SavedArchiveEntry> entries,
+                         std::span<const ArchiveEntryHeader> added);
+
 // Streams exactly `size` bytes from the package's position into `out`,
 // through `buffer`; `left` counts down what is still unread.
 Status copy_package_content(PackageReader& package, File& out, uint64_t size, std::span<uint8_t> buffer,

@@ -24,8 +24,10 @@ void CopyUndo::Clear() {
 
 Status CopyUndo::Commit(TQXActionManager& manager, FileSystem& files, uint32_t restoreNumber, uint32_t deleteNumber,
                         std::u16string& failedPath) const {
-    if (!originals_.empty()) {
-        BRINDLE_TRY(UndoRecord record, manager.BeginUndoRecord('N', restoreNumber));
+    if (Empty() || !manager.UndoRecordsWanted()) return {};
+    const bool restores = !originals_.empty();
+    BRINDLE_TRY(UndoRecord record, manager.BeginUndoRecord('N', restores ? restoreNumber : deleteNumber));
+    if (restores) {
         BRINDLE_CHECK(record.WriteU32(static_cast<uint32_t>(originals_.size())));
         for (const Original& original : originals_) {
             // Others may read the file while it is saved, not change it.
@@ -34,13 +36,14 @@ Status CopyUndo::Commit(TQXActionManager& manager, FileSystem& files, uint32_t r
                 return saved;
             }
         }
-        BRINDLE_CHECK(record.Commit());
+        if (created_.empty() && folders_.empty()) return record.Commit();
+        BRINDLE_CHECK(record.Next('N', deleteNumber));
     }
-    if (created_.empty() && folders_.empty()) return {};
     std::vector<DeleteEntry> entries = created_;
     entries.insert(entries.end(), folders_.begin(), folders_.end());
     BRINDLE_TRY(const auto body, encode_delete_record(entries));
-    return manager.AppendUndoRecord('N', deleteNumber, body);
+    BRINDLE_CHECK(record.Write(body));
+    return record.Commit();
 }
 
 }  // namespace brindle

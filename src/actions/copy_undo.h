@@ -2,8 +2,9 @@
 // What undoes a group of copy entries, gathered before any of them is
 // carried out and committed to the uninstaller as at most two records: the
 // originals of the files the group replaces as one restore record ("N1"),
-// then the files and folders it creates as one delete record ("N2"). Two
-// commits per group instead of two per file keep many small files cheap.
+// then the files and folders it creates as one delete record ("N2"), both
+// in one commit. One commit per group instead of two per file keeps many
+// small files cheap.
 
 #include <cstdint>
 #include <set>

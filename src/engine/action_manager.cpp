@@ -48,6 +48,11 @@ Status UndoRecord::CopyFrom(File& source, uint64_t size, std::u16string_view nam
     return writer_->CopyFrom(source, size, name);
 }
 
+Status UndoRecord::Next(char letter, uint32_t number) {
+    if (writer_ == nullptr) return make_error("the undo record is closed", win_error::kInvalidHandle);
+    return writer_->NextRecord(letter, number);
+}
+
 Status UndoRecord::Commit() {
     if (writer_ == nullptr) return make_error("the undo record is closed", win_error::kInvalidHandle);
     UninstallerWriter* writer = std::exchange(writer_, nullptr);

@@ -90,8 +90,10 @@ public:
     // Streams exactly `size` bytes from `source`'s position (a saved
     // original); `name` names the file in errors.
     Status CopyFrom(File& source, uint64_t size, std::u16string_view name);
-    // Makes the record part of the uninstaller, on disk, before the caller
-    // makes the change it undoes.
+    // Ends this record and begins another that is committed with it.
+    Status Next(char letter, uint32_t number);
+    // Makes the record (and those begun with Next) part of the uninstaller,
+    // on disk, before the caller makes the change it undoes.
     Status Commit();
 
 private:

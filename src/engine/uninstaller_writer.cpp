@@ -86,6 +86,7 @@ Status UninstallerWriter::BeginRecord(char letter, uint32_t number) {
         return make_error("the uninstaller cannot count more undo records", win_error::kInvalidParameter);
     }
     recordOpen_ = true;
+    openRecords_ = 1;
     diskTouched_ = false;
     recordOnDisk_ = 0;
     pending_.clear();
@@ -93,6 +94,17 @@ Status UninstallerWriter::BeginRecord(char letter, uint32_t number) {
     const auto id = le32(number);
     pending_.insert(pending_.end(), id.begin(), id.end());
     return {};
+}
+
+Status UninstallerWriter::NextRecord(char letter, uint32_t number) {
+    if (!recordOpen_) return make_error("no undo record is being written", win_error::kInvalidParameter);
+    if (openRecords_ >= std::numeric_limits<uint32_t>::max() - undoCount_) {
+        return make_error("the uninstaller cannot count more undo records", win_error::kInvalidParameter);
+    }
+    ++openRecords_;
+    const std::array<uint8_t, 1> identifier{static_cast<uint8_t>(letter)};
+    BRINDLE_CHECK(Write(identifier));
+    return WriteU32(number);
 }
 
 Status UninstallerWriter::Drain() {
@@ -179,13 +191,14 @@ Status UninstallerWriter::CommitRecord() {
         }
     }
     if (written) written = file_->flush();
-    if (written) written = WriteCount(undoCount_ + 1);
+    if (written) written = WriteCount(undoCount_ + openRecords_);
     if (!written) {
         (void)AbortRecord();
         return written;
     }
     recordsEnd_ = record_end;
-    ++undoCount_;
+    undoCount_ += openRecords_;
+    openRecords_ = 0;
     recordOpen_ = false;
     diskTouched_ = false;
     pending_.clear();
@@ -196,6 +209,7 @@ Status UninstallerWriter::CommitRecord() {
 Status UninstallerWriter::AbortRecord() {
     if (!recordOpen_) return {};
     recordOpen_ = false;
+    openRecords_ = 0;
     pending_.clear();
     recordOnDisk_ = 0;
     if (!diskTouched_) return {};

@@ -25,6 +25,9 @@
 //     flushed. Only now does the record belong to the uninstaller.
 //  4. Only after step 3 does the action make the change the record undoes.
 //
+// Several records may go through steps 2 and 3 together (NextRecord): the
+// count then moves from N to N + k at once.
+//
 // A crash before step 3 leaves the old complete package and no change; a
 // crash after it leaves a package whose last record undoes a change that
 // may or may not have happened, so undo records must be harmless when their
@@ -89,6 +92,10 @@ public:
     // One undo record at a time: Begin, any number of writes, then Commit
     // (durable, counted) or Abort (as if never begun).
     Status BeginRecord(char letter, uint32_t number);
+    // Ends the open record and begins the next one, committed with it:
+    // several records cost one commit, and none of them counts before all
+    // of them do.
+    Status NextRecord(char letter, uint32_t number);
     Status Write(std::span<const uint8_t> bytes);
     Status WriteU32(uint32_t value);
     // Streams exactly `size` bytes from `source`'s position; a source that
@@ -112,6 +119,8 @@ private:
     UninstallerTrailer trailer_;
 
     bool recordOpen_ = false;
+    // Records begun since BeginRecord, the open one included.
+    uint32_t openRecords_ = 0;
     // The open record's bytes not yet on disk, and how many are.
     std::vector<uint8_t> pending_;
     uint64_t recordOnDisk_ = 0;

@@ -81,6 +81,33 @@ TEST_F(WriterRecords, CommittedRecordsAreCountedAndFollowedByTheTrailer) {
     EXPECT_EQ(writer->UndoCount(), 1u);
 }
 
+TEST_F(WriterRecords, RecordsBegunTogetherAreCountedTogetherOrNotAtAll) {
+    ASSERT_TRUE(writer->BeginRecord('N', 1));
+    ASSERT_TRUE(writer->WriteU32(7));
+    ASSERT_TRUE(writer->NextRecord('N', 2));
+    ASSERT_TRUE(writer->WriteU32(8));
+    ASSERT_TRUE(writer->AbortRecord());
+    EXPECT_EQ(writer->UndoCount(), 0u);
+
+    ASSERT_TRUE(writer->BeginRecord('N', 1));
+    ASSERT_TRUE(writer->WriteU32(7));
+    ASSERT_TRUE(writer->NextRecord('N', 2));
+    ASSERT_TRUE(writer->WriteU32(8));
+    ASSERT_TRUE(writer->CommitRecord());
+    const std::vector<uint8_t> bytes = OnDisk();
+    ASSERT_EQ(bytes.size(), 16u + 4 + 2 * 9 + 4);
+    EXPECT_EQ(load_u32(&bytes[16]), 2u);
+    EXPECT_EQ(bytes[20], 'N');
+    EXPECT_EQ(load_u32(&bytes[21]), 1u);
+    EXPECT_EQ(load_u32(&bytes[25]), 7u);
+    EXPECT_EQ(bytes[29], 'N');
+    EXPECT_EQ(load_u32(&bytes[30]), 2u);
+    EXPECT_EQ(load_u32(&bytes[34]), 8u);
+    EXPECT_EQ(load_u32(&bytes[38]), kOffset);
+    EXPECT_EQ(writer->UndoCount(), 2u);
+    EXPECT_FALSE(writer->NextRecord('N', 3));  // nothing is open now
+}
+
 TEST_F(WriterRecords, AbortedOrFailedRecordsLeaveTheFileAsItWas) {
     ASSERT_TRUE(writer->BeginRecord('N', 1));
     ASSERT_TRUE(writer->CommitRecord());
