@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "actions/install_actions.h"
 #include "base/path.h"
 #include "base/text.h"
 #include "common/console_dialogs.h"
 #include "common/exit_codes.h"
 #include "common/native_program.h"
 #include "common/package_check.h"
+#include "common/package_record_set.h"
 #include "common/program_folders.h"
 #include "common/program_self_delete.h"
 #include "common/program_shell.h"
@@ -20,11 +20,7 @@
 #include "platform/file_util.h"
 #include "platform/native_file_system.h"
 #include "platform/native_services.h"
-#include "presentation/mod_description_data.h"
 #include "presentation/mod_description_record.h"
-#include "presentation/model_choice_data.h"
-#include "presentation/screenshot_reader.h"
-#include "presentation/xtag_data.h"
 
 namespace brindle {
 
@@ -80,19 +76,7 @@ int run_extract(const RunOptions& given, Console& console) {
     ProgramShell shell(*systemShell, options.documents);
     const std::unique_ptr<SelfDeleteService> selfDelete = make_program_self_delete(*files);
     TQXActionManager manager(EngineServices{*files, dialogs, shell, *selfDelete});
-    TQXModDescriptionData description(*files);
-    description.SetActionManager(&manager);
-    TQXScrinsReader screenshots(*files);
-    screenshots.SetActionManager(&manager);
-    TQXXTEGData xtags(*files);
-    xtags.SetActionManager(&manager);
-    TQXCustomHeaderData autor(*files);
-    autor.SetXTAGData(&xtags);
-    TQXUpploaderDescriptionData uploader(*files);
-    uploader.SetXTAGData(&xtags);
-    TQXReplaseModel models(*files);
-    models.SetActionManager(&manager);
-    InstallActionSet actions(manager);
+    PackageRecordSet records(*files, manager);
     manager.SetFileName(options.package);
     manager.SetAutoInstall(false);
     manager.SetCreatingBacup(false);
@@ -108,7 +92,7 @@ int run_extract(const RunOptions& given, Console& console) {
         return refuse(console, exit_code::kFailed,
                       u"cannot load " + shown(options.package) + u": " + utf8_to_utf16(message));
     }
-    (void)models.ApplyDefaultChoice();
+    (void)records.ApplyDefaultChoice();
 
     auto created = create_missing_folders(*files, options.game);
     if (!created) {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "actions/install_actions.h"
 #include "base/path.h"
 #include "base/text.h"
 #include "common/console_dialogs.h"
 #include "common/exit_codes.h"
 #include "common/native_program.h"
 #include "common/package_check.h"
+#include "common/package_record_set.h"
 #include "common/program_folders.h"
 #include "common/program_self_delete.h"
 #include "common/program_shell.h"
@@ -21,11 +21,7 @@
 #include "platform/file_util.h"
 #include "platform/native_file_system.h"
 #include "platform/native_services.h"
-#include "presentation/mod_description_data.h"
 #include "presentation/mod_description_record.h"
-#include "presentation/model_choice_data.h"
-#include "presentation/screenshot_reader.h"
-#include "presentation/xtag_data.h"
 
 namespace brindle {
 
@@ -119,22 +115,7 @@ int PackageRun::Run() {
     // Opened at its first use: only packages with registry records touch it.
     const std::unique_ptr<Registry> registry = make_native_registry();
     TQXActionManager manager(EngineServices{*files_, dialogs, shell, *selfDelete, registry.get()});
-    TQXModDescriptionData description(*files_);
-    description.SetActionManager(&manager);
-    TQXScrinsReader screenshots(*files_);
-    screenshots.SetActionManager(&manager);
-    TQXXTEGData xtags(*files_);
-    xtags.SetActionManager(&manager);
-    // The credits go to PackageIni only; there is no window to show them.
-    TQXCustomHeaderData autor(*files_);
-    autor.SetXTAGData(&xtags);
-    TQXUpploaderDescriptionData uploader(*files_);
-    uploader.SetXTAGData(&xtags);
-    // No chooser without a window: the package's preselected model, or its
-    // first, is the choice.
-    TQXReplaseModel models(*files_);
-    models.SetActionManager(&manager);
-    InstallActionSet actions(manager);
+    PackageRecordSet records(*files_, manager);
     manager.SetFileName(options_.package);
     manager.SetAutoInstall(true);
     manager.SetSilent(options_.silent);
@@ -148,7 +129,7 @@ int PackageRun::Run() {
         }
         return Refuse(exit_code::kFailed, u"cannot load " + shown(options_.package) + u": " + utf8_to_utf16(message));
     }
-    (void)models.ApplyDefaultChoice();
+    (void)records.ApplyDefaultChoice();
     RunProgress progress(console_, manager);
     return manager.Installator() ? Install(manager, progress) : Uninstall(manager, progress, *selfDelete);
 }
