@@ -134,6 +134,8 @@ public:
     virtual bool MouseWheel(int delta, Point mouse);
     virtual void KeyDown(uint16_t& key);
     virtual void KeyUp(uint16_t& key);
+    // A typed character (one UTF-16 unit) for the focused control.
+    virtual void KeyPress(char16_t /*unit*/) {}
 
 protected:
     virtual void Paint(Canvas& canvas);

@@ -210,6 +210,7 @@ void Form::HandleInput(const InputEvent& e) {
             break;
         }
         case InputKind::Char:
+            (focused_ ? focused_ : this)->KeyPress(static_cast<char16_t>(e.key));
             break;
         case InputKind::MouseLeaveWindow:
             if (!captured_ && hovered_) {
