@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actions/replace_string_phrases.h"
+#include "actions/text_edit_record.h"
 #include "actions/settings_file_edit.h"
 #include "actions/target_path.h"
 #include "base/path.h"
@@ -147,33 +148,20 @@ Status TQXActionReplaseString::InstallMod() {
     PackageReader& package = manager->PackageHandle();
     BRINDLE_TRY(const uint32_t count, package.ReadU32("N5 edit count"));
     BRINDLE_CHECK(package.CheckCount(count, replace_string_entry::kSize, "N5 edits:"));
-    Status result;
-    for (uint32_t i = 0; i < count; ++i) {
-        auto edit = read_replace_string_edit(package);
-        Expected<Outcome> done = Outcome::Done;
-        if (edit) {
-            data_ = std::move(*edit);
-            if (manager->AutoInstall()) {
-                done = Apply();
-            } else {
-                NoteInJournal();
+    return run_text_edit_record(
+        *manager, package, {count, replace_string_entry::kSize, "N5 edits"},
+        [&]() -> Expected<Outcome> {
+            auto edit = read_replace_string_edit(package);
+            if (!edit) {
+                data_ = ReplaceStringEdit{};
+                return std::move(edit).error();
             }
-        } else {
-            if (package.Failed()) return std::move(edit).error();
-            data_ = ReplaceStringEdit{};
-            done = std::move(edit).error();
-        }
-        if (done && *done == Outcome::FileMissing) {
-            // The rest of the record is passed over, as the file is not there.
-            BRINDLE_CHECK(package.Skip(uint64_t{count - i - 1} * replace_string_entry::kSize, "N5 edits"));
-            break;
-        }
-        if (done) continue;
-        Error failed = Fail(done.error());
-        if (manager->Installator()) return failed;
-        if (result) result = std::move(failed);
-    }
-    return result;
+            data_ = std::move(*edit);
+            if (manager->AutoInstall()) return Apply();
+            NoteInJournal();
+            return Outcome::Done;
+        },
+        [&](const Error& cause) { return Fail(cause); });
 }
 
 Expected<TQXActionReplaseString::Outcome> TQXActionReplaseString::Apply() {

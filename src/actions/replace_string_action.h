@@ -17,6 +17,7 @@
 
 #include "actions/replace_string_record.h"
 #include "actions/settings_text_file.h"
+#include "actions/text_edit_record.h"
 #include "engine/action.h"
 
 namespace brindle {
@@ -47,7 +48,7 @@ public:
     const ReplaceStringEdit& Data() const { return data_; }
 
 private:
-    enum class Outcome { Done, FileMissing };
+    using Outcome = TextEditOutcome;
 
     Expected<Outcome> Apply();
     void NoteInJournal();

@@ -1,6 +1,7 @@
 #include "actions/settings_action.h"
 
 #include "actions/settings_action_phrases.h"
+#include "actions/text_edit_record.h"
 #include "actions/settings_file_edit.h"
 #include "actions/target_path.h"
 #include "base/path.h"
@@ -116,36 +117,23 @@ Status TQXActionGTASettings::InstallMod() {
     PackageReader& package = manager->PackageHandle();
     BRINDLE_TRY(const uint32_t count, package.ReadU32("N6 entry count"));
     BRINDLE_CHECK(package.CheckCount(count, settings_entry::kSize, "N6 entries:"));
-    Status result;
-    for (uint32_t i = 0; i < count; ++i) {
-        auto entry = read_settings_entry(package);
-        Expected<Outcome> done = Outcome::Done;
-        if (entry) {
-            data_ = std::move(*entry);
-            const std::u16string override =
-                manager->PackageIni().ReadString(kComponentId, decimal(data_.Index), u"");
-            if (!override.empty()) data_.Key = override;
-            if (manager->AutoInstall()) {
-                done = Apply();
-            } else {
-                NoteInJournal();
+    return run_text_edit_record(
+        *manager, package, {count, settings_entry::kSize, "N6 entries"},
+        [&]() -> Expected<Outcome> {
+            auto entry = read_settings_entry(package);
+            if (!entry) {
+                data_ = SettingsEntry{};
+                return std::move(entry).error();
             }
-        } else {
-            if (package.Failed()) return std::move(entry).error();
-            data_ = SettingsEntry{};
-            done = std::move(entry).error();
-        }
-        if (done && *done == Outcome::FileMissing) {
-            // The rest of the record is about a file that is not there.
-            BRINDLE_CHECK(package.Skip(uint64_t{count - i - 1} * settings_entry::kSize, "N6 entries"));
-            break;
-        }
-        if (done) continue;
-        Error failed = Fail(done.error());
-        if (manager->Installator()) return failed;
-        if (result) result = std::move(failed);
-    }
-    return result;
+            data_ = std::move(*entry);
+            // A model choice may name another key for this entry.
+            const std::u16string override = manager->PackageIni().ReadString(kComponentId, decimal(data_.Index), u"");
+            if (!override.empty()) data_.Key = override;
+            if (manager->AutoInstall()) return Apply();
+            NoteInJournal();
+            return Outcome::Done;
+        },
+        [&](const Error& cause) { return Fail(cause); });
 }
 
 Expected<TQXActionGTASettings::Outcome> TQXActionGTASettings::Apply() {

@@ -25,6 +25,7 @@
 
 #include "actions/settings_record.h"
 #include "actions/settings_text_file.h"
+#include "actions/text_edit_record.h"
 #include "engine/action.h"
 
 namespace brindle {
@@ -64,7 +65,7 @@ public:
     const SettingsEntry& Data() const { return data_; }
 
 private:
-    enum class Outcome { Done, FileMissing };
+    using Outcome = TextEditOutcome;
 
     Expected<Outcome> Apply();
     void NoteInJournal();
