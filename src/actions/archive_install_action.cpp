@@ -175,7 +175,10 @@ Status TQXActionGTAInstallSA::InstallEntry(Run& run, uint64_t& left) {
     std::span<uint8_t> buffer = run.buffer;
     const uint64_t size = data_.DataSize;
     const ImgArchive::ContentWriter content = [&package, buffer, &left](File& out, uint64_t bytes) {
-        return copy_package_content(package, out, bytes, buffer, left);
+        const uint64_t start = package.Position();
+        Status copied = package.CopyTo(out, bytes, buffer, "archive entry content");
+        left -= package.Position() - start;
+        return copied;
     };
     Status written = found ? archive.Replace(*found, size, content, placement_for(data_.ArchivePath, data_.Name))
                            : archive.Add(*name, size, content);

@@ -79,16 +79,4 @@ Status save_archive_undo(TQXActionManager& manager, uint32_t restoreNumber, uint
     return record.Commit();
 }
 
-Status copy_package_content(PackageReader& package, File& out, uint64_t size, std::span<uint8_t> buffer,
-                            uint64_t& left) {
-    for (uint64_t done = 0; done < size;) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - done));
-        BRINDLE_CHECK(package.Read(buffer.first(n), "archive entry content"));
-        left -= n;
-        BRINDLE_CHECK(out.write(buffer.first(n)));
-        done += n;
-    }
-    return {};
-}
-
 }  // namespace brindle

@@ -37,9 +37,4 @@ Status save_archive_undo(TQXActionManager& manager, uint32_t restoreNumber, uint
                          ImgArchive& archive, std::span<const SavedArchiveEntry> entries,
                          std::span<const ArchiveEntryHeader> added);
 
-// Streams exactly `size` bytes from the package's position into `out`,
-// through `buffer`; `left` counts down what is still unread.
-Status copy_package_content(PackageReader& package, File& out, uint64_t size, std::span<uint8_t> buffer,
-                            uint64_t& left);
-
 }  // namespace brindle
