@@ -70,7 +70,7 @@ std::string given_name(std::u16string_view path) {
 Expected<std::unique_ptr<File>> PosixFileSystem::open(std::u16string_view path, FileAccess access, uint32_t share,
                                                       FileDisposition disposition) {
     constexpr std::string_view kAction = "open";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, names_));
     const bool read = (static_cast<uint32_t>(access) & static_cast<uint32_t>(FileAccess::Read)) != 0;
     const bool write = (static_cast<uint32_t>(access) & static_cast<uint32_t>(FileAccess::Write)) != 0;
     const bool truncate =
@@ -121,14 +121,14 @@ Expected<std::unique_ptr<File>> PosixFileSystem::open(std::u16string_view path, 
 
 Expected<uint32_t> PosixFileSystem::attributes(std::u16string_view path) {
     constexpr std::string_view kAction = "read the attributes of";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, names_));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     return attributes_of(at.info) | (at.is_link ? file_attr::kReparsePoint : 0);
 }
 
 Status PosixFileSystem::set_attributes(std::u16string_view path, uint32_t attributes) {
     constexpr std::string_view kAction = "set the attributes of";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, names_));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     if (S_ISDIR(at.info.st_mode)) return {};
     const mode_t mode = at.info.st_mode & 07777;
@@ -140,7 +140,7 @@ Status PosixFileSystem::set_attributes(std::u16string_view path, uint32_t attrib
 
 Status PosixFileSystem::remove_file(std::u16string_view path) {
     constexpr std::string_view kAction = "delete";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, names_));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     // As on Windows, deleting a link removes the link, never its target; a
     // link to a folder is removed as a folder.
@@ -162,9 +162,9 @@ Status PosixFileSystem::remove_file(std::u16string_view path) {
 
 Status PosixFileSystem::rename(std::u16string_view from, std::u16string_view to, bool replace_existing) {
     constexpr std::string_view kAction = "move";
-    BRINDLE_TRY(NativePath source, resolve_path(from, kAction, &names_));
+    BRINDLE_TRY(NativePath source, resolve_path(from, kAction, names_));
     if (!source.exists) return file_error(kAction, from, code::kFileNotFound);
-    BRINDLE_TRY(NativePath target, resolve_path(to, kAction, &names_));
+    BRINDLE_TRY(NativePath target, resolve_path(to, kAction, names_));
     const bool folder = S_ISDIR(source.info.st_mode);
 
     if (target.exists && target.path == source.path) {
@@ -214,7 +214,7 @@ Status PosixFileSystem::rename(std::u16string_view from, std::u16string_view to,
 
 Status PosixFileSystem::create_folder(std::u16string_view path) {
     constexpr std::string_view kAction = "create the folder";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, names_));
     if (at.exists) return file_error(kAction, path, code::kAlreadyExists);
     names_.Changing(at.path);
     if (::mkdir(at.path.c_str(), 0777) != 0) {
@@ -229,7 +229,7 @@ Status PosixFileSystem::create_folder(std::u16string_view path) {
 
 Status PosixFileSystem::remove_folder(std::u16string_view path) {
     constexpr std::string_view kAction = "remove the folder";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, names_));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     if (!S_ISDIR(at.info.st_mode)) return file_error(kAction, path, code::kDirectory);
     names_.Changing(at.path);
@@ -250,7 +250,7 @@ Status PosixFileSystem::remove_folder(std::u16string_view path) {
 
 Expected<std::vector<FolderEntry>> PosixFileSystem::list_folder(std::u16string_view path) {
     constexpr std::string_view kAction = "list the folder";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, names_));
     if (!at.exists) return file_error(kAction, path, code::kPathNotFound);
     if (!S_ISDIR(at.info.st_mode)) return file_error(kAction, path, code::kDirectory);
     DIR* dir = ::opendir(at.path.c_str());
@@ -296,7 +296,7 @@ Expected<std::u16string> PosixFileSystem::current_folder() {
 
 Status PosixFileSystem::set_current_folder(std::u16string_view path) {
     constexpr std::string_view kAction = "change to the folder";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, names_));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     if (!S_ISDIR(at.info.st_mode)) return file_error(kAction, path, code::kDirectory);
     if (::chdir(at.path.c_str()) != 0) return file_error(kAction, path, win_error_from_errno(errno));
@@ -305,7 +305,7 @@ Status PosixFileSystem::set_current_folder(std::u16string_view path) {
 
 Status PosixFileSystem::flush_folder(std::u16string_view path) {
     constexpr std::string_view kAction = "flush the folder";
-    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
+    BRINDLE_TRY(NativePath at, resolve_path(path, kAction, names_));
     if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
     if (!S_ISDIR(at.info.st_mode)) return file_error(kAction, path, code::kDirectory);
     const int fd = open_retrying(at.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -332,7 +332,7 @@ Status PosixFileSystem::SyncVolumes(std::span<const std::u16string> paths, bool 
     std::vector<dev_t> devices;
     std::vector<std::string> on_device;  // an entry on each device, to open
     for (const std::u16string& path : paths) {
-        BRINDLE_TRY(NativePath at, resolve_path(path, kAction, &names_));
+        BRINDLE_TRY(NativePath at, resolve_path(path, kAction, names_));
         if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
         if (folders ? !S_ISDIR(at.info.st_mode) : !S_ISREG(at.info.st_mode))
             return file_error(kAction, path, folders ? code::kDirectory : code::kAccessDenied);

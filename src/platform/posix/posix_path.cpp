@@ -1,7 +1,5 @@
 #include "platform/posix/posix_path.h"
 
-#include <dirent.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -47,28 +45,6 @@ std::string join_name(const std::string& folder, std::string_view name) {
     return joined;
 }
 
-// The entry of `folder` whose name equals `name` without case, if any; the
-// first in byte order when several do, so the choice does not depend on
-// the order the folder lists them in.
-std::optional<std::string> find_name_without_case(const std::string& folder, std::string_view name) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return std::nullopt;
-    const std::u16string wanted = utf8_to_utf16(name);
-    std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view candidate = entry->d_name;
-        if (candidate == "." || candidate == "..") continue;
-        if (!equals_ignore_case(utf8_to_utf16(candidate), wanted)) continue;
-        if (!found || candidate < *found) found = std::string(candidate);
-    }
-    ::closedir(dir);
-    return found;
-}
-
-}  // namespace
-
-namespace {
-
 // The entry at `path` with the kind and size of what it leads to, and
 // whether it is a symbolic link; a dangling link counts as an entry of its
 // own (as on Windows, where the link can still be listed and deleted).
@@ -85,7 +61,7 @@ bool lookup_entry(const std::string& path, struct stat& info, bool& is_link) {
 
 }  // namespace
 
-Expected<NativePath> resolve_path(std::u16string_view path, std::string_view action, FolderNameCache* cache) {
+Expected<NativePath> resolve_path(std::u16string_view path, std::string_view action, FolderNameCache& names_kept) {
     if (path.empty()) return file_error(action, path, win_error::kPathNotFound);
     const bool absolute = is_path_separator(path.front());
     const std::vector<std::string> names = split_names(utf16_to_utf8(path), absolute);
@@ -131,7 +107,7 @@ Expected<NativePath> resolve_path(std::u16string_view path, std::string_view act
         if (!found) {
             if (errno == ENOTDIR) return file_error(action, path, win_error::kPathNotFound);
             if (errno != ENOENT) return file_error(action, path, win_error_from_errno(errno));
-            auto other = cache ? cache->Find(folder, names[i]) : find_name_without_case(folder, names[i]);
+            auto other = names_kept.Find(folder, names[i]);
             if (other) {
                 std::string other_path = join_name(folder, *other);
                 if (last ? lookup_entry(other_path, result.info, result.is_link)

@@ -29,9 +29,8 @@ struct NativePath {
 };
 
 // Fails with 3 when `path` is empty or a folder on the way is missing or a
-// file. Errors name `action` and `path`. Names are looked up without case
-// through `cache` when it is given.
-Expected<NativePath> resolve_path(std::u16string_view path, std::string_view action,
-                                  FolderNameCache* cache = nullptr);
+// file. Errors name `action` and `path`. Names missing as written are
+// looked up without case in the listings `names_kept` keeps.
+Expected<NativePath> resolve_path(std::u16string_view path, std::string_view action, FolderNameCache& names_kept);
 
 }  // namespace brindle
