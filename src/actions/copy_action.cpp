@@ -258,11 +258,13 @@ Status TQXCopyAction::CarryOutGroup(Run& run) {
     auto drop_staged = [&](size_t from) {
         for (size_t i = from; i < staged.size(); ++i) (void)files.remove_file(staged_name(staged[i]));
     };
-    auto entry_failed = [&](const Planned& entry, const std::u16string& where, const Error& cause) -> bool {
+    // Reports the entry; true when the group is given up, its staged files
+    // from `unpublished` on removed.
+    auto entry_failed = [&](const Planned& entry, const Error& cause, size_t unpublished) -> bool {
         data_ = entry.data;
-        Status failed = Fail(where, cause);
+        Status failed = Fail(entry.full, cause);
         if (manager.Installator() || package.Failed()) {
-            drop_staged(0);
+            drop_staged(unpublished);
             run.result = std::move(failed);
             return true;
         }
@@ -281,7 +283,7 @@ Status TQXCopyAction::CarryOutGroup(Run& run) {
         uint64_t left = 0;
         if (done) done = stage_from_package(files, package, entry.full, data_.DataSize, run.buffer, left);
         if (!done) {
-            if (entry_failed(entry, entry.full, done.error())) return std::move(run.result);
+            if (entry_failed(entry, done.error(), 0)) return std::move(run.result);
             continue;
         }
         staged.push_back(entry.full);
@@ -299,10 +301,7 @@ Status TQXCopyAction::CarryOutGroup(Run& run) {
         published += done;
         if (renamed) break;
         const Planned& entry = *stagedEntries[published];
-        if (entry_failed(entry, entry.full, renamed.error())) {
-            drop_staged(published);
-            return std::move(run.result);
-        }
+        if (entry_failed(entry, renamed.error(), published)) return std::move(run.result);
         (void)files.remove_file(staged_name(staged[published]));
         ++published;
     }
