@@ -5,9 +5,9 @@
 //   large   200 files of 5 MiB (1 GiB): time and MB/s
 //   small   20,000 files of 1-4 KiB in 100 folders: time and files/s
 //
-//   copy_bench [large|small|both] [rounds] [small files]
+//   copy_bench [large|small|both] [rounds] [small files] [large files]
 //
-// Both cases, 3 rounds and 20,000 small files by default. Every install
+// Both cases, 3 rounds, 20,000 small files and 200 large ones by default. Every install
 // flush costs a few milliseconds on a disk with a slow cache flush, so the
 // full small case can take many minutes; fewer small files give the same
 // files per second for the install.
@@ -248,6 +248,8 @@ void write_plain(const fs::path& path, const std::vector<uint8_t>& bytes) {
     ::close(fd);
 }
 
+int g_large_files = 200;
+
 // The extracted folder: what `cp -r` copies and what the package holds.
 Case make_large(const fs::path& source) {
     Case c{"large", {}, 0};
@@ -255,7 +257,7 @@ Case make_large(const fs::path& source) {
     std::vector<uint8_t> buffer(kSize);
     uint64_t state = 1;
     fs::create_directories(source);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < g_large_files; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "data%03d.bin", i);
         fill_pattern(buffer, state);
@@ -420,6 +422,9 @@ void run_case(FileSystem& files, const fs::path& root, Case (*make)(const fs::pa
     std::printf("  median of %d   install %7.2f s %8.1f MB/s %9.0f files/s\n", rounds, a, mb / a, n / a);
     std::printf("                 cp+sync %7.2f s %8.1f MB/s %9.0f files/s\n", b, mb / b, n / b);
     std::printf("  install / cp+sync throughput: %.2f\n", b / a);
+    // One line for scripts: the case, its size and both medians.
+    std::printf("RESULT copy_%s files=%zu bytes=%llu install_s=%.4f cp_s=%.4f\n", c.name, c.files.size(),
+                static_cast<unsigned long long>(c.bytes), a, b);
 
     // Where the install's time goes.
     reset(game);
@@ -453,8 +458,10 @@ int main(int argc, char** argv) {
     const std::string which = argc > 1 ? argv[1] : "both";
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     if (argc > 3) g_small_files = std::atoi(argv[3]);
-    if ((which != "large" && which != "small" && which != "both") || rounds < 1 || g_small_files < 1) {
-        std::fprintf(stderr, "usage: copy_bench [large|small|both] [rounds] [small files]\n");
+    if (argc > 4) g_large_files = std::atoi(argv[4]);
+    if ((which != "large" && which != "small" && which != "both") || rounds < 1 || g_small_files < 1 ||
+        g_large_files < 1) {
+        std::fprintf(stderr, "usage: copy_bench [large|small|both] [rounds] [small files] [large files]\n");
         return 2;
     }
     std::string pattern = (fs::temp_directory_path() / "brindle-copy-bench.XXXXXX").string();

@@ -1,7 +1,9 @@
 // Repainting a window of skinned controls the size of the main window
 // (1095 x 601): everything at once (the first frame, a language change),
 // and one hovered button through the dirty rectangles (what moving the
-// pointer costs). Targets: under 10 ms and under 1 ms.
+// pointer costs). Targets: under 10 ms and under 1 ms. Also the hint box
+// that the window back ends draw for a window of its own (each time a hint
+// shows): under 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,6 +21,7 @@
 #include "gui/clock.h"
 #include "gui/form.h"
 #include "gui/headless_backend.h"
+#include "gui/hint_picture.h"
 #include "gui/timer.h"
 #include "gui/typeface.h"
 
@@ -144,6 +147,15 @@ void BM_HoverOneButton(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HoverOneButton)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_HintBox(benchmark::State& state) {
+    auto face = gui::Typeface::BuiltIn();
+    for (auto _ : state) {
+        const gui::Bitmap box = gui::RenderHintPicture(*face, u"Click to change the language");
+        benchmark::DoNotOptimize(box.Pixels().data());
+    }
+}
+BENCHMARK(BM_HintBox)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

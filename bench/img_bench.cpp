@@ -291,6 +291,9 @@ int main(int argc, char** argv) {
     std::printf("%-34s %9.3f s\n", "uninstall them again", uninstalled);
     std::printf("%-34s %9.3f s\n", "rebuild the archive (read, write)", rebuilt);
     std::printf("rebuild / install: %.1fx faster in place (target: 50x)\n", rebuilt / installed);
+    // One line for scripts.
+    std::printf("RESULT img entries=%u install_s=%.4f uninstall_s=%.4f rebuild_s=%.4f\n", entries, installed,
+                uninstalled, rebuilt);
 
     fs::remove(root / "rebuilt.img");
     lookups(*files, root);

@@ -263,6 +263,9 @@ int main(int argc, char** argv) {
     const double engine_rate = static_cast<double>(payload) / installed.seconds;
     const double copy_rate = static_cast<double>(package_size) / copied.seconds;
     std::printf("engine / copy throughput: %.2f\n", engine_rate / copy_rate);
+    // One line for scripts.
+    std::printf("RESULT install payload_bytes=%llu install_s=%.4f copy_s=%.4f peak_rss_kib=%ld\n",
+                static_cast<unsigned long long>(payload), installed.seconds, copied.seconds, installed.peak_kib);
 
     fs::remove_all(root);
     return installed.peak_kib < 64 * 1024 ? 0 : 1;

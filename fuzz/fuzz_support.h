@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace brindle::fuzz {
 
@@ -17,5 +18,24 @@ void load_entry(uint32_t number, std::span<const uint8_t> body);
 
 // Stops the run with a message: a broken invariant.
 [[noreturn]] void fail(const char* what);
+
+}  // namespace brindle::fuzz
+
+namespace brindle::fuzz {
+
+// A whole package or uninstaller file as the programs take it: walked
+// with every known body layout (as the command line's inspection and the
+// check before a run do), then loaded and run in an in-memory game folder
+// with every data record and install action. When the run wrote an
+// uninstaller, that is walked and run in turn.
+void run_package_file(std::span<const uint8_t> file);
+
+// Installs a package in the game folder run_package_file uses; the
+// uninstaller it wrote, or nothing when the run did not complete.
+std::vector<uint8_t> installed_uninstaller(std::span<const uint8_t> file);
+
+// The test stub program followed by `payload` (a package's or an
+// uninstaller's bytes after DataOffset), as one file.
+std::vector<uint8_t> file_with_payload(std::span<const uint8_t> payload);
 
 }  // namespace brindle::fuzz

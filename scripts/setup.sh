@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libstb-dev
   fonts-dejavu-core libsdl2-dev
   clang
+  strace
 )
 
 missing=()

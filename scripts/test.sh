@@ -22,6 +22,11 @@ trap cleanup EXIT
 # the slow part and happens once.
 "$WINESERVER" -p
 "$WINE" wineboot --init >/dev/null 2>&1 || true
+# Without an X display, Wine's null display driver still lets programs make
+# (hidden) windows: the hand-off's message windows need them.
+if [ -z "${DISPLAY:-}" ]; then
+  "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
+fi
 failed=0
 while IFS= read -r exe; do
   echo "-- $(basename "$exe")"
@@ -32,11 +37,71 @@ while IFS= read -r exe; do
 done < <(find build/win64/tests -name '*_tests.exe' | sort)
 [ $failed -eq 0 ] || exit 1
 
+step "Win32 window back end on a virtual display (Wine under Xvfb)"
+# The layered window is shown on a virtual X screen: the back end's tests
+# run there, and the gallery's capture of the screen must match its
+# headless rendering of the same page (at most 2% of the pixels may differ
+# by more than 4 levels in a channel). Wine's X driver instead of the null
+# one for this step; the driver is chosen when Wine's desktop starts, so
+# the shared wineserver is restarted around the switch.
+wine_restart() { "$WINESERVER" -k 2>/dev/null || true; "$WINESERVER" -w 2>/dev/null || true; }
+wine_restart
+"$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1 || true
+wine_restart
+gallery_shots=$(mktemp -d /tmp/brindle-gallery.XXXXXX)
+if ! xvfb-run -a -s "-screen 0 1280x1024x24" env WINE="$WINE" SHOTS="$gallery_shots" bash -c '
+    set -e
+    "$WINE" build/win64/tests/gui/gui_win32_tests.exe --gtest_brief=1
+    for page in 0 1; do
+      "$WINE" build/win64/tools/brindle-gallery/brindle-gallery.exe --page $page --screenshot "$SHOTS/screen$page.png"
+      "$WINE" build/win64/tools/brindle-gallery/brindle-gallery.exe --page $page --png "$SHOTS/headless$page.png"
+    done'; then
+  echo "FAILED: the Win32 window back end under Xvfb" >&2
+  exit 1
+fi
+wine_restart
+for page in 0 1; do
+  echo "-- gallery page $page: screen against headless"
+  build/linux/tools/brindle-gallery/brindle-png-compare "$gallery_shots/screen$page.png" "$gallery_shots/headless$page.png" 4 2
+done
+rm -rf "$gallery_shots"
+if [ -z "${DISPLAY:-}" ]; then
+  "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
+  wine_restart
+fi
+"$WINESERVER" -p
+
 step "uninstallers across the native and the Windows build"
 WINE="$WINE" WINESERVER="$WINESERVER" tests/e2e/cross_platform.sh build/linux build/win64
 
 step "32-bit Windows programs"
 scripts/build.sh win32
+
+step "sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer): tests and fuzzers"
+# One clang tree for both: the native suite under the sanitizers, then
+# every fuzz harness for 20 seconds over its corpus. New inputs go to a
+# scratch folder; a crash, leak or sanitizer report fails the step and
+# leaves the input in build/sanitize/fuzz-artifacts/.
+scripts/build.sh sanitize
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:print_stacktrace=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+ctest --preset sanitize -j2 --timeout 600
+artifacts=build/sanitize/fuzz-artifacts
+rm -rf "$artifacts" && mkdir -p "$artifacts"
+for corpus in fuzz/corpus/*/; do
+  name=$(basename "$corpus")
+  scratch=$(mktemp -d)
+  echo "-- fuzz_$name"
+  if ! build/sanitize/fuzz/fuzz_"$name" "$scratch" "$corpus" -max_total_time=20 -timeout=30 \
+       -artifact_prefix="$artifacts/$name-" -print_final_stats=0 2>"$artifacts/$name.log"; then
+    tail -n 60 "$artifacts/$name.log" >&2
+    echo "FAILED: fuzz_$name (input kept in $artifacts)" >&2
+    rm -rf "$scratch"
+    exit 1
+  fi
+  grep -E '^(Done|#[0-9]+ +DONE)' "$artifacts/$name.log" | tail -n 1 || true
+  rm -rf "$scratch"
+done
 
 echo
 echo "all tests passed"

@@ -16,8 +16,8 @@ struct CommandSpec {
 constexpr unsigned kRunOptions = kGameOption | kDocumentsOption | kLanguageOption | kSilentOption;
 
 constexpr CommandSpec kCommands[] = {
-    {u"install", CliCommand::Install, kRunOptions | kUninstallerOption, "PACKAGE"},
-    {u"uninstall", CliCommand::Uninstall, kRunOptions, "UNINSTALLER"},
+    {u"install", CliCommand::Install, kRunOptions | kUninstallerOption | kNoRegisterOption, "PACKAGE"},
+    {u"uninstall", CliCommand::Uninstall, kRunOptions | kNoRegisterOption, "UNINSTALLER"},
     {u"inspect", CliCommand::Inspect, 0, "FILE"},
     {u"extract", CliCommand::Extract, kDocumentsOption | kLanguageOption | kSilentOption, "PACKAGE and DIR"},
 };

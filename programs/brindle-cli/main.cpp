@@ -20,6 +20,13 @@
 
 int main(int argc, char** argv) {
     using namespace brindle;
+    // A Start-menu shortcut to an uninstaller runs it through this program
+    // where the system cannot start it directly.
+#ifdef _WIN32
+    const std::u16string kUninstallArguments;
+#else
+    const std::u16string kUninstallArguments = u"uninstall";
+#endif
     const std::vector<std::u16string> args = program_arguments(argc, argv);
     Console console;
 
@@ -40,9 +47,11 @@ int main(int argc, char** argv) {
         case CliCommand::Extract:
             return run_extract(parsed->run, console);
         case CliCommand::Install:
-            return run_package(RunCommand::Install, parsed->run, RunContext{console, u"brindle-cli"});
+            return run_package(RunCommand::Install, parsed->run,
+                               RunContext{console, u"brindle-cli", kUninstallArguments});
         case CliCommand::Uninstall:
-            return run_package(RunCommand::Uninstall, parsed->run, RunContext{console, u"brindle-cli"});
+            return run_package(RunCommand::Uninstall, parsed->run,
+                               RunContext{console, u"brindle-cli", kUninstallArguments});
         case CliCommand::Img:
             return run_img(parsed->img, console);
         case CliCommand::Registry:

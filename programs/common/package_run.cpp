@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/mod_registration.h"
+#include "app/uninstaller_place.h"
 #include "base/path.h"
 #include "base/text.h"
 #include "common/console_dialogs.h"
@@ -18,6 +20,7 @@
 #include "engine/action_manager.h"
 #include "engine/manager_phrases.h"
 #include "engine/package_reader.h"
+#include "platform/app_services.h"
 #include "platform/file_util.h"
 #include "platform/native_file_system.h"
 #include "platform/native_services.h"
@@ -32,7 +35,8 @@ std::u16string shown(std::u16string_view path) { return u"'" + native_path_text(
 class PackageRun {
 public:
     PackageRun(RunCommand command, RunOptions options, const RunContext& context)
-        : command_(command), options_(std::move(options)), console_(context.console), program_(context.program) {}
+        : command_(command), options_(std::move(options)), console_(context.console), program_(context.program),
+          uninstallArguments_(context.uninstall_arguments) {}
 
     int Run();
 
@@ -47,12 +51,24 @@ private:
     int Refuse(int code, std::u16string text);
     void ListFailures(const TQXActionManager& manager);
     void RemoveSpentUninstaller(TQXActionManager& manager, SelfDeleteService& selfDelete, const std::u16string& game);
+    // The record of installed mods and the Start-menu shortcut, as the
+    // window keeps them after a completed run. Failures there do not undo
+    // the run: they are reported.
+    void StartRegistration(TQXActionManager& manager, Registry* registry);
+    void Register();
+    void Unregister();
+    void WarnRegistration(const Status& status, std::u16string_view what);
 
     RunCommand command_;
     RunOptions options_;
     Console& console_;
     std::u16string program_;
+    std::u16string uninstallArguments_;
     std::unique_ptr<FileSystem> files_ = make_native_file_system();
+    // The uninstaller's place was not given: it follows the package.
+    bool defaultUninstaller_ = false;
+    std::unique_ptr<StartMenu> startMenu_;
+    std::unique_ptr<ModRegistration> registration_;
 };
 
 int PackageRun::Refuse(int code, std::u16string text) {
@@ -130,6 +146,7 @@ int PackageRun::Run() {
         return Refuse(exit_code::kFailed, u"cannot load " + shown(options_.package) + u": " + utf8_to_utf16(message));
     }
     (void)records.ApplyDefaultChoice();
+    if (!options_.no_register) StartRegistration(manager, registry.get());
     RunProgress progress(console_, manager);
     return manager.Installator() ? Install(manager, progress) : Uninstall(manager, progress, *selfDelete);
 }
@@ -137,6 +154,7 @@ int PackageRun::Run() {
 int PackageRun::ChooseUninstaller() {
     if (options_.game.empty()) return Refuse(exit_code::kUsage, u"an installation needs the game folder (--game DIR)");
     if (options_.uninstaller.empty()) {
+        defaultUninstaller_ = true;
         options_.uninstaller = with_trailing_separator(options_.game, kNativeSeparator) +
                                std::u16string(kUninstallerFolder) + kNativeSeparator +
                                std::u16string(kUninstallerPrefix) + std::u16string(path_file_name(options_.package));
@@ -163,7 +181,20 @@ int PackageRun::ChooseRecordedGame(const std::u16string& recorded) {
 }
 
 int PackageRun::Install(TQXActionManager& manager, RunProgress& progress) {
+    // Setting the game folder writes the archive mark; a fresh game's old
+    // records go before anything looks at its uninstaller folder.
+    if (registration_) registration_->AttachToManager();
     manager.wGamePath(with_trailing_separator(options_.game, kNativeSeparator));
+    if (defaultUninstaller_) {
+        // A package that replaces a model names its uninstaller after the
+        // model chosen, which is known once the package is loaded.
+        options_.uninstaller = uninstaller_place(manager.GamePath(), path_file_name(options_.package),
+                                                 manager.PackageIni().ReadString(u"RPM", u"REPLASE_MODEL_NAME", u""));
+        if (folder_exists(*files_, options_.uninstaller)) {
+            return Refuse(exit_code::kUsage,
+                          u"the uninstaller's path " + shown(options_.uninstaller) + u" is a folder");
+        }
+    }
     const std::u16string& uninstaller = options_.uninstaller;
     // An uninstaller already there belongs to an earlier installation of
     // this mod into this folder and holds the originals from before it: it
@@ -191,6 +222,7 @@ int PackageRun::Install(TQXActionManager& manager, RunProgress& progress) {
         case RunOutcome::Completed:
             console_.line(manager.Phrase(manager_phrase::kInstallationComplete));
             console_.line(u"Uninstaller: " + native_path_text(uninstaller));
+            Register();
             return exit_code::kDone;
         case RunOutcome::NotStarted:
             return Refuse(exit_code::kFailed, u"the installation could not start: " +
@@ -230,6 +262,7 @@ int PackageRun::Uninstall(TQXActionManager& manager, RunProgress& progress, Self
     progress.Finish(outcome == RunOutcome::Completed);
     switch (outcome) {
         case RunOutcome::Completed:
+            Unregister();
             RemoveSpentUninstaller(manager, selfDelete, game);
             console_.line(manager.Phrase(manager_phrase::kUninstallationComplete));
             return exit_code::kDone;
@@ -271,6 +304,39 @@ void PackageRun::RemoveSpentUninstaller(TQXActionManager& manager, SelfDeleteSer
     if (equals_ignore_case(path_file_name(folder), kUninstallerFolder) && same_path(path_parent(folder), game)) {
         remove_empty_folders(*files_, {std::u16string(folder)});
     }
+}
+
+void PackageRun::StartRegistration(TQXActionManager& manager, Registry* registry) {
+    startMenu_ = make_native_start_menu();
+    RegistrationServices services{*files_, registry, startMenu_.get(), {}, {}};
+    if (!uninstallArguments_.empty()) {
+        // Outside Windows an uninstaller does not start by itself: the
+        // shortcut runs it through this program.
+        auto self = own_program_path();
+        if (self) {
+            services.shortcut_runner = std::move(*self);
+            services.shortcut_runner_arguments = uninstallArguments_;
+        }
+    }
+    registration_ = std::make_unique<ModRegistration>(manager, std::move(services));
+}
+
+void PackageRun::Register() {
+    if (!registration_) return;
+    WarnRegistration(registration_->SaveModInfo(), u"recorded in the registry");
+    WarnRegistration(registration_->CreateShorcutToProgramms(), u"given a Start-menu shortcut");
+}
+
+void PackageRun::Unregister() {
+    if (!registration_) return;
+    WarnRegistration(registration_->RemoveModInfo(), u"removed from the registry's list of installed mods");
+    WarnRegistration(registration_->DeleteShorcutFromProgramms(), u"removed from the Start menu");
+}
+
+void PackageRun::WarnRegistration(const Status& status, std::u16string_view what) {
+    if (status) return;
+    console_.error(program_ + u": warning: the mod could not be " + std::u16string(what) + u": " +
+                   utf8_to_utf16(status.error().message));
 }
 
 void PackageRun::ListFailures(const TQXActionManager& manager) {

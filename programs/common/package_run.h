@@ -22,6 +22,10 @@ struct RunContext {
     Console& console;
     // The program's name, in front of its messages.
     std::u16string program;
+    // Where this program cannot start an uninstaller directly (outside
+    // Windows), the uninstaller's Start-menu shortcut starts this program
+    // with these arguments before the uninstaller's path.
+    std::u16string uninstall_arguments;
 };
 
 int run_package(RunCommand command, const RunOptions& options, const RunContext& context);

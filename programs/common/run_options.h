@@ -18,6 +18,9 @@ struct RunOptions {
     std::u16string uninstaller;  // empty: <game>\Tessaly\Uninstall <package file name>
     std::u16string language = u"EN";
     bool silent = false;
+    // Leave the registry and the Start menu alone: no installed-mod record,
+    // no archive mark, no shortcut.
+    bool no_register = false;
 };
 
 // The options a command accepts, combinable.
@@ -27,6 +30,7 @@ enum RunOptionSet : unsigned {
     kUninstallerOption = 4,
     kLanguageOption = 8,
     kSilentOption = 16,
+    kNoRegisterOption = 32,
 };
 
 // Takes `args[i]` (and its value, moving `i` past it) when it is one of the

@@ -65,8 +65,16 @@ Status TQXActionGTADeleteSA::DeleteEntryNow(std::unique_ptr<ImgArchive>& archive
     const std::u16string& full = target->Full;
     if (archive && !equals_ignore_case(archive->Path(), full)) archive.reset();
     if (!archive) {
-        if (!file_exists(files, full) && manager.Installator()) return {};
-        if (file_exists(files, full)) {
+        // Only "not there" means no archive: any other failure to look
+        // would have the entry silently stay.
+        auto looked = files.attributes(full);
+        if (!looked && looked.error().code != win_error::kFileNotFound &&
+            looked.error().code != win_error::kPathNotFound) {
+            return Fail(looked.error());
+        }
+        const bool exists = looked && (*looked & file_attr::kDirectory) == 0;
+        if (!exists && manager.Installator()) return {};
+        if (exists) {
             if (Status normal = files.set_attributes(full, 0); !normal) return Fail(normal.error());
         }
         auto opened = ImgArchive::OpenForEditing(files, full);

@@ -5,6 +5,7 @@
 #include "actions/delete_action_phrases.h"
 #include "actions/step_error_text.h"
 #include "actions/saved_original.h"
+#include "actions/staged_file.h"
 #include "actions/target_path.h"
 #include "actions/valve_redirect.h"
 #include "base/path.h"
@@ -89,6 +90,17 @@ Status TQXActionDelete::DeleteEntryNow(std::set<std::u16string>& changed) {
             removals_.Add(target->Base, target->Relative, FolderRemovals::Kind::IfEmpty, false);
         }
         return {};
+    }
+
+    if (!manager.Installator()) {
+        // An installation cut off between staging a new file and renaming
+        // it into place left the staged file beside the target; it is ours.
+        const std::u16string staged = staged_name(full);
+        if (file_exists(files, staged)) {
+            (void)files.set_attributes(staged, 0);
+            if (Status removed = files.remove_file(staged); !removed) return Fail(staged, removed.error());
+            changed.insert(std::u16string(path_parent(full)));
+        }
     }
 
     const auto attributes = files.attributes(full);

@@ -45,9 +45,15 @@ Expected<std::unique_ptr<ImgArchive>> ImgArchive::OpenForEditing(FileSystem& fil
     // An entry listed twice in a row is what a removal leaves when it is
     // cut off before its count is written; finishing it changes nothing
     // the game sees and lets an uninstall restore the directory exactly.
+    // One cut off in the middle of an entry leaves the earlier of the two
+    // torn: that one goes.
     for (size_t i = 1; i < archive->Entries().size();) {
-        if (archive->Entries()[i] == archive->Entries()[i - 1]) {
+        const bool same = archive->Entries()[i] == archive->Entries()[i - 1];
+        const bool torn = !same && img_interrupted_twin(archive->Entries()[i - 1], archive->Entries()[i]);
+        if (same) {
             BRINDLE_CHECK(archive->Remove(i));
+        } else if (torn) {
+            BRINDLE_CHECK(archive->Remove(i - 1));
         } else {
             ++i;
         }
@@ -143,7 +149,9 @@ Status ImgArchive::WriteData(uint64_t offset, uint64_t size, uint64_t sectors, c
 
 uint64_t ImgArchive::EndSector() const {
     uint64_t end = directory_.EndSector();
-    for (const ImgEntry& entry : committed_) end = std::max(end, entry.EndSector());
+    for (const ImgEntry& entry : committed_) {
+        if (entry.Size != 0) end = std::max(end, entry.EndSector());
+    }
     return end;
 }
 

@@ -92,7 +92,11 @@ bool img_names_equal_ignore_case(std::string_view a, std::string_view b) {
 
 uint64_t ImgDirectory::EndSector() const {
     uint64_t end = img::sectors_for(FileSize);
-    for (const ImgEntry& entry : Entries) end = std::max(end, entry.EndSector());
+    // An empty entry holds no data, wherever its Offset points: counted, a
+    // stray Offset would put appended data gigabytes past the file's end.
+    for (const ImgEntry& entry : Entries) {
+        if (entry.Size != 0) end = std::max(end, entry.EndSector());
+    }
     return end;
 }
 
@@ -129,6 +133,12 @@ Expected<ImgDirectory> read_img_directory(File& file) {
     return directory;
 }
 
+bool img_interrupted_twin(const ImgEntry& earlier, const ImgEntry& later) {
+    constexpr size_t kWrittenNameBytes = 16;
+    return earlier.Offset == later.Offset && earlier.Size == later.Size &&
+           earlier.Name.compare(0, kWrittenNameBytes, later.Name, 0, kWrittenNameBytes) == 0;
+}
+
 std::vector<std::string> img_directory_faults(const ImgDirectory& directory) {
     std::vector<std::string> faults;
     const std::vector<ImgEntry>& entries = directory.Entries;
@@ -157,8 +167,12 @@ std::vector<std::string> img_directory_faults(const ImgDirectory& directory) {
     for (size_t i : order) {
         // The same entry listed twice is what an interrupted removal leaves
         // (img_archive.h): the same data, no conflict.
-        const bool twin = reach != std::numeric_limits<size_t>::max() && entries[i].Offset == entries[reach].Offset &&
-                          entries[i].Size == entries[reach].Size && entries[i].Name == entries[reach].Name;
+        const bool twin =
+            reach != std::numeric_limits<size_t>::max() && entries[i].Offset == entries[reach].Offset &&
+            entries[i].Size == entries[reach].Size &&
+            (entries[i].Name == entries[reach].Name ||
+             (i + 1 == reach && img_interrupted_twin(entries[i], entries[reach])) ||
+             (reach + 1 == i && img_interrupted_twin(entries[reach], entries[i])));
         if (reach != std::numeric_limits<size_t>::max() && !twin && entries[i].Offset < entries[reach].EndSector()) {
             faults.push_back("entry " + std::to_string(i) + " " + quoted(entries[i].Name) + " overlaps entry " +
                              std::to_string(reach) + " " + quoted(entries[reach].Name));

@@ -87,7 +87,8 @@ struct ImgDirectory {
     uint64_t FileSize = 0;
 
     // Where data appended to the archive starts: the larger of the file
-    // size rounded up to whole sectors and the end of the highest entry.
+    // size rounded up to whole sectors and the end of the highest entry that
+    // holds data.
     uint64_t EndSector() const;
 };
 
@@ -95,9 +96,18 @@ struct ImgDirectory {
 // short for the header or for Count entries.
 Expected<ImgDirectory> read_img_directory(File& file);
 
+// Whether `earlier`, listed right before `later`, is what a removal cut
+// off while moving `later` up into its place leaves: `later` again, or only
+// its first 24 bytes (place, size and 16 bytes of name) over the end of the
+// entry that was there. A write is cut off at a sector or page boundary,
+// and with 8 header bytes before the 32-byte entries every such boundary
+// falls 24 bytes into an entry.
+bool img_interrupted_twin(const ImgEntry& earlier, const ImgEntry& later);
+
 // What makes an archive unfit for editing, one line per fault (empty for a
 // sound one): entries whose data lies past the end of the file or over the
-// header and directory, entries that overlap, names without their NUL.
+// header and directory, entries that overlap (but for interrupted twins),
+// names without their NUL.
 std::vector<std::string> img_directory_faults(const ImgDirectory& directory);
 
 }  // namespace brindle

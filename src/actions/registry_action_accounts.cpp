@@ -29,9 +29,12 @@ Expected<std::u16string> read_text(Registry& registry, std::u16string_view key, 
     return value->type == RegistryType::String ? value->text : std::u16string();
 }
 
+}  // namespace
+
 // "Account" as a number; a string holding one (another writer's choice)
 // counts too, anything else as none.
-Expected<uint32_t> read_account_count(Registry& registry, std::u16string_view key) {
+Expected<uint32_t> ReadAccountCount(Registry& registry, std::u16string_view game) {
+    const std::u16string key = below_tessaly(game);
     auto value = registry.read_value(kRoot, key, u"Account");
     if (!value) {
         if (value.error().code == win_error::kFileNotFound) return 0u;
@@ -50,7 +53,9 @@ Expected<uint32_t> read_account_count(Registry& registry, std::u16string_view ke
     return 0u;
 }
 
-}  // namespace
+std::u16string AccountGameName(std::u16string_view game, uint32_t number) {
+    return number < 2 ? std::u16string(game) : std::u16string(game) + u"(" + decimal(number) + u")";
+}
 
 Expected<std::u16string> GetAccountName(Registry& registry, std::u16string_view gamePath) {
     BRINDLE_CHECK(registry.create_key(kRoot, kTessalyKey));
@@ -76,12 +81,12 @@ Expected<std::u16string> CreateAccount(Registry& registry, std::u16string_view g
     // look-up and the lock: it is the account, and keeps its number.
     if (exists) return account;
 
-    BRINDLE_TRY(const uint32_t count, read_account_count(registry, gameKey));
+    BRINDLE_TRY(const uint32_t count, ReadAccountCount(registry, game));
     const uint32_t number = count + 1;
     BRINDLE_CHECK(registry.write_value(kRoot, gameKey, u"Account", RegistryValue::Dword(number)));
     BRINDLE_CHECK(registry.write_value(kRoot, folderKey, u"AccountNum", RegistryValue::Dword(number)));
-    const std::u16string name = number == 1 ? std::u16string(game) : std::u16string(game) + u"(" + decimal(number) + u")";
-    BRINDLE_CHECK(registry.write_value(kRoot, folderKey, u"GameName", RegistryValue::String(name)));
+    BRINDLE_CHECK(
+        registry.write_value(kRoot, folderKey, u"GameName", RegistryValue::String(AccountGameName(game, number))));
     BRINDLE_CHECK(registry.write_value(kRoot, folderKey, u"install", RegistryValue::String(std::u16string(gamePath))));
     return account;
 }

@@ -15,7 +15,8 @@
 //
 // Taking the next account number reads "Account" and writes it back: it
 // must run inside the registry's exclusive lock (kAccountsLock), or two
-// installers could take the same number.
+// installers could take the same number. The registration of installed
+// mods (app/mod_registration.h) numbers accounts under the same lock.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +31,12 @@ namespace brindle {
 inline constexpr std::u16string_view kTessalyKey = u"SOFTWARE\\Tessaly";
 inline constexpr std::u16string_view kModManagerKey = u"Corvex";
 inline constexpr std::u16string_view kAccountsLock = u"Tessaly.Accounts";
+
+// The number of accounts of `game` ("Account" of SOFTWARE\Tessaly\<game>);
+// 0 when the key or the value is missing or holds no number.
+Expected<uint32_t> ReadAccountCount(Registry& registry, std::u16string_view game);
+// The account's "GameName": <game> for account 1, <game>(n) from 2 on.
+std::u16string AccountGameName(std::u16string_view game, uint32_t number);
 
 // "<game>\<hash>" of the account whose "install" equals `gamePath` without
 // regard to case, or "" when none does.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actions/staged_file.h"
 #include "platform/file_util.h"
 #include "platform/win_error.h"
 
@@ -148,7 +149,9 @@ std::vector<uint8_t> EditedTextFile::Bytes() const {
 
 Status EditedTextFile::Save(FileSystem& files, std::u16string_view path) const {
     const std::vector<uint8_t> bytes = Bytes();
-    return write_file_atomic(files, path, bytes);
+    // Staged as the copy action stages: a crash between writing and
+    // renaming leaves the file the uninstaller's restore replaces anyway.
+    return write_staged(files, path, bytes);
 }
 
 }  // namespace brindle

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/path.h"
 #include "platform/win_error.h"
 
 namespace brindle {
@@ -43,6 +44,26 @@ Status publish_staged(FileSystem& files, std::span<const std::u16string> targets
         BRINDLE_CHECK(files.rename(staged[published], targets[published], true));
     }
     return {};
+}
+
+Status write_staged(FileSystem& files, std::u16string_view target, std::span<const uint8_t> data) {
+    const std::u16string staged = staged_name(target);
+    Status done = [&]() -> Status {
+        // Closed before it moves: Windows cannot rename a file that is
+        // open without kShareDelete.
+        {
+            BRINDLE_TRY(auto file, files.open(staged, FileAccess::Write, kShareNone, FileDisposition::CreateAlways));
+            BRINDLE_CHECK(file->write(data));
+            BRINDLE_CHECK(file->flush());
+        }
+        return files.rename(staged, target, true);
+    }();
+    if (!done) {
+        (void)files.remove_file(staged);
+        return done;
+    }
+    const std::u16string_view folder = path_parent(target);
+    return files.flush_folder(folder.empty() ? u"." : folder);
 }
 
 Status write_from_package(FileSystem& files, PackageReader& package, std::u16string_view target, uint64_t size,

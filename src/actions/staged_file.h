@@ -42,6 +42,11 @@ Status stage_from_package(FileSystem& files, PackageReader& package, std::u16str
 // remove.
 Status publish_staged(FileSystem& files, std::span<const std::u16string> targets, size_t& published);
 
+// Replaces `target` with `data` through its staged file, and flushes the
+// folder. A crash can leave only the staged file, under the name a later
+// restore of the target stages to (and so takes away) as well.
+Status write_staged(FileSystem& files, std::u16string_view target, std::span<const uint8_t> data);
+
 // Both steps for one file.
 Status write_from_package(FileSystem& files, PackageReader& package, std::u16string_view target, uint64_t size,
                           std::span<uint8_t> buffer, uint64_t& left);

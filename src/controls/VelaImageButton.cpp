@@ -1,5 +1,9 @@
 #include "controls/VelaImageButton.h"
 
+#include <algorithm>
+
+#include "gui/canvas.h"
+
 namespace brindle::controls {
 
 VelaImageButton::VelaImageButton(gui::Control* parent) : gui::Control(parent) { SetBounds(0, 0, 30, 30); }
@@ -45,7 +49,32 @@ void VelaImageButton::Placeholder(gui::Canvas& canvas) {
     canvas.FrameRect({0, 0, Width(), Height()}, gui::FromTColor(gui::clBlack));
 }
 
+void VelaImageButton::DrawLook(gui::Canvas& canvas, const gui::Picture& picture, int x) {
+    if (!alpha_) {
+        canvas.Draw(picture, x, 0);
+        return;
+    }
+    if (!haveBeneath_) {
+        // The frame under the button still holds the parent's painting:
+        // keep that piece, the button's size, before drawing over it.
+        const gui::Bitmap& target = canvas.Target();
+        const gui::Point o = canvas.Origin();
+        beneath_ = gui::Bitmap(Width(), Height());
+        const gui::Rect area = gui::Rect::FromSize(o.x, o.y, Width(), Height()).Intersect(target.Bounds());
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int tx = area.left; tx < area.right; ++tx) beneath_.Set(tx - o.x, y - o.y, target.At(tx, y));
+        haveBeneath_ = true;
+    }
+    gui::Picture keyed = picture;
+    // Bitmaps get the platform's automatic key colour (their bottom-left
+    // pixel); the PNG skin keeps its own alpha.
+    if (!skinEnable_ && !keyed.OwnTransparency()) keyed.SetTransparent(true);
+    canvas.Draw(keyed, x, 0);
+    canvas.DrawBitmap(beneath_, 0, 0, static_cast<uint8_t>(std::clamp(alphaBlendValue_, 0, 255)));
+}
+
 void VelaImageButton::Paint(gui::Canvas& canvas) {
+    haveBeneath_ = false;
     if (skinEnable_) {
         if (skinImage_.Empty()) {
             Placeholder(canvas);
@@ -58,13 +87,13 @@ void VelaImageButton::Paint(gui::Canvas& canvas) {
                     x = 3 * Width() - skin_width;
                     hover_ = false;
                 }
-                canvas.Draw(skinImage_, x, 0);
+                DrawLook(canvas, skinImage_, x);
                 if (pressed_) {
-                    canvas.Draw(skinImage_, 2 * Width() - skin_width, 0);
+                    DrawLook(canvas, skinImage_, 2 * Width() - skin_width);
                     pressed_ = false;
                 }
             } else {
-                canvas.Draw(skinImage_, Width() - skin_width, 0);
+                DrawLook(canvas, skinImage_, Width() - skin_width);
             }
         }
     } else if (Enabled() && bitmapDisable_.Empty()) {
@@ -72,20 +101,20 @@ void VelaImageButton::Paint(gui::Canvas& canvas) {
     } else if (Enabled()) {
         if (hover_) {
             SizeTo(bitmapMove_);
-            canvas.Draw(bitmapMove_, 0, 0);
+            DrawLook(canvas, bitmapMove_, 0);
             hover_ = false;
         } else {
             SizeTo(bitmapDisable_);
-            canvas.Draw(bitmapDisable_, 0, 0);
+            DrawLook(canvas, bitmapDisable_, 0);
         }
         if (pressed_) {
             SizeTo(bitmapDown_);
-            canvas.Draw(bitmapDown_, 0, 0);
+            DrawLook(canvas, bitmapDown_, 0);
             pressed_ = false;
         }
     } else {
         SizeTo(bitmapEnabledFalse_);
-        canvas.Draw(bitmapEnabledFalse_, 0, 0);
+        DrawLook(canvas, bitmapEnabledFalse_, 0);
     }
     if (!caption_.empty()) {
         const gui::Font& font = GetFont();

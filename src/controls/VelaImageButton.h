@@ -2,7 +2,10 @@
 // A picture button: either a four-frame skin (normal, hover, pressed,
 // disabled side by side) or four separate bitmaps. The hover and pressed
 // looks are one-shot: the mouse sets them, the next paint draws and
-// clears them.
+// clears them. In the Alpha mode the button is see-through: bitmaps get
+// their colour-key transparency, and after each picture what the parent
+// drew under the button is blended back over it with the constant opacity
+// AlphaBlendValue (0 leaves the picture as it is, 255 hides it).
 
 #include <string>
 
@@ -47,6 +50,9 @@ protected:
 
 private:
     void Placeholder(gui::Canvas& canvas);
+    // Draws a picture of the current look, in the Alpha mode followed by
+    // the blend of what lies beneath.
+    void DrawLook(gui::Canvas& canvas, const gui::Picture& picture, int x);
     void SizeTo(const gui::Picture& picture);
 
     gui::Picture bitmapDisable_, bitmapMove_, bitmapDown_, bitmapEnabledFalse_, skinImage_;
@@ -56,6 +62,10 @@ private:
     int alphaBlendValue_ = 0;
     bool hover_ = false;
     bool pressed_ = false;
+    // The Alpha mode's copy of what the parent drew under the button,
+    // taken during a paint before the first picture.
+    gui::Bitmap beneath_;
+    bool haveBeneath_ = false;
 };
 
 }  // namespace brindle::controls

@@ -1,5 +1,6 @@
 #include "controls/skin_pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -126,6 +127,63 @@ Picture ProgressFill() {
     Canvas c(b, nullptr);
     c.FillGradient({0, 0, 4, 10}, Rgb(140, 230, 120), Rgb(40, 150, 40));
     return Picture(std::move(b));
+}
+
+namespace {
+
+// Three equal horizontal stripes, top to bottom.
+Bitmap Tricolour(Pixel top, Pixel middle, Pixel bottom) {
+    Bitmap b(kFlagWidth, kFlagHeight);
+    Canvas c(b, nullptr);
+    const int third = kFlagHeight / 3;
+    c.FillRect({0, 0, kFlagWidth, third}, top);
+    c.FillRect({0, third, kFlagWidth, kFlagHeight - third}, middle);
+    c.FillRect({0, kFlagHeight - third, kFlagWidth, kFlagHeight}, bottom);
+    return b;
+}
+
+// Blue field, white diagonals with red ones inside, a white-edged red
+// cross: readable at this size without being an exact drawing.
+Bitmap CrossesFlag() {
+    const Pixel blue = Rgb(1, 33, 105), white = Rgb(255, 255, 255), red = Rgb(200, 16, 46);
+    Bitmap b(kFlagWidth, kFlagHeight, blue);
+    const double slope = static_cast<double>(kFlagHeight) / kFlagWidth;
+    for (int y = 0; y < kFlagHeight; ++y)
+        for (int x = 0; x < kFlagWidth; ++x) {
+            const double cy = y + 0.5, cx = x + 0.5;
+            const double d1 = std::abs(cy - cx * slope), d2 = std::abs(cy - (kFlagWidth - cx) * slope);
+            const double d = std::min(d1, d2);
+            if (d < 0.8) {
+                b.Set(x, y, red);
+            } else if (d < 1.8) {
+                b.Set(x, y, white);
+            }
+        }
+    Canvas c(b, nullptr);
+    const int midX = kFlagWidth / 2, midY = kFlagHeight / 2;
+    c.FillRect({midX - 3, 0, midX + 3, kFlagHeight}, white);
+    c.FillRect({0, midY - 3, kFlagWidth, midY + 3}, white);
+    c.FillRect({midX - 2, 0, midX + 2, kFlagHeight}, red);
+    c.FillRect({0, midY - 2, kFlagWidth, midY + 2}, red);
+    return b;
+}
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto up = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+        if (up(a[i]) != up(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Picture MakeFlagPicture(std::u16string_view lang_name) {
+    if (SameName(lang_name, u"RU")) return Picture(Tricolour(Rgb(255, 255, 255), Rgb(0, 57, 166), Rgb(213, 43, 30)));
+    if (SameName(lang_name, u"DE")) return Picture(Tricolour(Rgb(0, 0, 0), Rgb(221, 0, 0), Rgb(255, 206, 0)));
+    if (SameName(lang_name, u"EN")) return Picture(CrossesFlag());
+    return Picture();
 }
 
 }  // namespace brindle::controls::skins

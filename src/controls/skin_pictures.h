@@ -3,6 +3,8 @@
 // skinned controls, used by the tests and written to assets/skins by the
 // skin generator (tests/controls/generate_skins.cpp).
 
+#include <string_view>
+
 #include "gui/picture.h"
 
 namespace brindle::controls::skins {
@@ -25,5 +27,11 @@ gui::Picture SliderThumb();
 // A progress bar's background (width x 14) and its 4 x 10 fill.
 gui::Picture ProgressBackground(int width);
 gui::Picture ProgressFill();
+
+// The language picker's flag for a language name ("RU", "EN", "DE", in any
+// case): 24 x 16, opaque. Unknown names give an empty picture.
+inline constexpr int kFlagWidth = 24;
+inline constexpr int kFlagHeight = 16;
+gui::Picture MakeFlagPicture(std::u16string_view lang_name);
 
 }  // namespace brindle::controls::skins

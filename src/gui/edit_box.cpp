@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/clipboard.h"
 #include "gui/form.h"
 
 namespace brindle::gui {
@@ -163,10 +164,19 @@ void EditBox::MoveCaret(size_t pos, bool extend) {
 void EditBox::KeyDown(uint16_t& key) {
     Control::KeyDown(key);
     // The form hands keys to the focused control even once it is disabled.
-    if (!Enabled() && key != vk::Shift) return;
+    if (!Enabled() && key != vk::Shift && key != vk::Ctrl) return;
+    if (ctrl_) {
+        // Letter keys arrive as their upper-case virtual-key codes.
+        if (key == 'C') CopyToClipboard();
+        if (key == 'X') CutToClipboard();
+        if (key == 'V') PasteFromClipboard();
+    }
     switch (key) {
         case vk::Shift:
             shift_ = true;
+            break;
+        case vk::Ctrl:
+            ctrl_ = true;
             break;
         case vk::Left:
             // Without shift, a selection collapses to its near edge.
@@ -211,6 +221,35 @@ void EditBox::KeyDown(uint16_t& key) {
 void EditBox::KeyUp(uint16_t& key) {
     Control::KeyUp(key);
     if (key == vk::Shift) shift_ = false;
+    if (key == vk::Ctrl) ctrl_ = false;
+}
+
+Clipboard* EditBox::FormClipboard() {
+    Form* form = OwnerForm();
+    return form ? form->GetClipboard() : nullptr;
+}
+
+void EditBox::CopyToClipboard() {
+    if (SelLength() == 0) return;
+    if (Clipboard* clipboard = FormClipboard()) clipboard->SetText(SelText());
+}
+
+void EditBox::CutToClipboard() {
+    if (!Enabled() || SelLength() == 0) return;
+    Clipboard* clipboard = FormClipboard();
+    // The text goes only once it is safely on the clipboard.
+    if (clipboard && clipboard->SetText(SelText())) DeleteRange(SelStart(), SelStart() + SelLength());
+}
+
+void EditBox::PasteFromClipboard() {
+    if (!Enabled()) return;
+    Clipboard* clipboard = FormClipboard();
+    if (!clipboard) return;
+    std::optional<std::u16string> text = clipboard->GetText();
+    if (!text) return;
+    std::u16string line = text->substr(0, text->find_first_of(u"\r\n"));
+    std::erase_if(line, [](char16_t c) { return c < 0x20 || c == 0x7F; });
+    if (!line.empty()) ReplaceSelection(line);
 }
 
 size_t EditBox::IndexAt(int x) {

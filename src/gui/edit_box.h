@@ -7,7 +7,8 @@
 //
 // The form hands the control keys; typed characters arrive through
 // TypeChar (one UTF-16 unit, as the back end reports them) or TypeUtf8,
-// because a character is not a key.
+// because a character is not a key. Ctrl+C, Ctrl+X and Ctrl+V copy, cut
+// and paste through the form's clipboard.
 
 #include <cstddef>
 #include <memory>
@@ -20,10 +21,13 @@
 
 namespace brindle::gui {
 
+class Clipboard;
+
 // Keys the edit control looks at beyond the arrows.
 namespace vk {
 inline constexpr uint16_t Back = 0x08;
 inline constexpr uint16_t Shift = 0x10;
+inline constexpr uint16_t Ctrl = 0x11;
 inline constexpr uint16_t End = 0x23;
 inline constexpr uint16_t Home = 0x24;
 inline constexpr uint16_t Delete = 0x2E;
@@ -65,6 +69,14 @@ public:
     void TypeUtf8(std::string_view utf8);
     void ReplaceSelection(std::u16string_view text);
 
+    // Through the owning form's clipboard; nothing happens without one.
+    // Copy and cut take the selection (nothing when it is empty); paste
+    // replaces it with the clipboard's first line, as a single-line edit
+    // control does.
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+
     // Takes the form's keyboard focus and starts the caret blinking.
     void Focus();
     bool Focused();
@@ -91,6 +103,7 @@ private:
     void DeleteRange(size_t from, size_t to);
     void ScrollToCaret();
     void RestartBlink();
+    Clipboard* FormClipboard();
 
     std::u16string text_;
     size_t maxLength_ = 0;
@@ -98,6 +111,7 @@ private:
     size_t anchor_ = 0;
     int scroll_ = 0;
     bool shift_ = false;
+    bool ctrl_ = false;
     bool dragging_ = false;
     bool caretShown_ = false;
     const Picture* background_ = nullptr;

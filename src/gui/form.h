@@ -19,6 +19,8 @@
 
 namespace brindle::gui {
 
+class Clipboard;
+
 // The services a window thread shares among its forms.
 struct GuiContext {
     TimerQueue& timers;
@@ -69,6 +71,10 @@ public:
     void ShowHintText(std::u16string_view text);
     // Moves the window on the screen.
     void MoveWindowBy(int dx, int dy);
+    // The clipboard its controls copy to and paste from (none by default);
+    // the caller keeps it alive.
+    void SetClipboard(Clipboard* clipboard) { clipboard_ = clipboard; }
+    Clipboard* GetClipboard() const { return clipboard_; }
 
     // Painting.
     void InvalidateRect(Rect r);
@@ -101,6 +107,7 @@ private:
 
     GuiContext context_;
     WindowBackend* backend_ = nullptr;
+    Clipboard* clipboard_ = nullptr;
     Bitmap frame_;
     DirtyRegion dirty_;
     Control* hovered_ = nullptr;

@@ -46,10 +46,17 @@ void FaultyFileSystem::FailAt(uint64_t n, uint32_t code) {
     code_ = code;
     calls_ = 0;
     fired_ = false;
+    sticky_ = false;
+}
+
+void FaultyFileSystem::FailFrom(uint64_t n, uint32_t code) {
+    FailAt(n, code);
+    sticky_ = true;
 }
 
 Status FaultyFileSystem::Tick(std::string_view what) {
-    if (++calls_ != failAt_) return {};
+    ++calls_;
+    if (failAt_ == 0 || calls_ < failAt_ || (calls_ > failAt_ && !sticky_)) return {};
     fired_ = true;
     return make_error("injected failure of call " + std::to_string(calls_) + " (" + std::string(what) + ")", code_);
 }

@@ -18,6 +18,9 @@ public:
     // The `n`th call from now (1 = the next) fails with `code` (a Windows
     // code, 112 for a full disk); every other call goes through.
     void FailAt(uint64_t n, uint32_t code);
+    // The `n`th call and every one after it fail, as if the process had
+    // been killed there: nothing more reaches the files.
+    void FailFrom(uint64_t n, uint32_t code);
     // Calls made since FailAt, and whether the failure happened.
     uint64_t Calls() const { return calls_; }
     bool Fired() const { return fired_; }
@@ -45,6 +48,7 @@ private:
     uint32_t code_ = 0;
     uint64_t calls_ = 0;
     bool fired_ = false;
+    bool sticky_ = false;
 };
 
 }  // namespace brindle::actions_test

@@ -139,6 +139,48 @@ TEST_F(Buttons, ImageButtonBitmapMode) {
     EXPECT_EQ(h.Frame().At(12, 12), FromTColor(kP));
 }
 
+// Alpha mode: what lies under the button shows through by AlphaBlendValue;
+// bitmaps lose their key colour (the bottom-left pixel).
+TEST_F(Buttons, ImageButtonAlphaBlendsWhatLiesBeneath) {
+    h.form.SetColor(0x000000);
+    // Something else at the window's corner: the blend must not take it.
+    VelaImageButton corner(&h.form);
+    corner.SetBounds(0, 0, 30, 30);
+    corner.SetBitmapDisable(Solid(30, 30, 0xFFFFFF));
+    VelaImageButton b(&h.form);
+    b.SetBounds(100, 10, 30, 30);
+    b.SetSkinEnable(true);
+    b.SetSkinImage(Strip(20, 20, {0x0000C8, kH, kP, kD}));  // normal frame: red 200
+    b.SetAlpha(true);
+    struct Case {
+        int value;
+        uint8_t red;
+    };
+    for (const Case c : {Case{0, 200}, Case{128, 100}, Case{255, 0}, Case{400, 0}}) {
+        b.SetAlphaBlendValue(c.value);
+        const gui::Pixel p = h.Frame().At(110, 20);
+        EXPECT_NEAR(gui::PixelR(p), c.red, 1) << c.value;
+        EXPECT_EQ(gui::PixelG(p), 0) << c.value;
+        EXPECT_EQ(gui::PixelB(p), 0) << c.value;
+    }
+    // Without Alpha the value does nothing.
+    b.SetAlpha(false);
+    EXPECT_EQ(h.Frame().At(110, 20), FromTColor(0x0000C8));
+
+    // Bitmap mode: the key colour is a hole, the rest is blended.
+    VelaImageButton bmp(&h.form);
+    bmp.SetBounds(200, 10, 0, 0);
+    gui::Picture picture = Solid(8, 8, 0x00FF00);
+    picture.Pixels().Set(0, 7, gui::FromTColor(0x00FF00));
+    for (int x = 4; x < 8; ++x) picture.Pixels().Set(x, 0, gui::FromTColor(0xFF0000));
+    bmp.SetBitmapDisable(picture);
+    bmp.SetAlpha(true);
+    bmp.SetAlphaBlendValue(0);
+    const gui::Bitmap& f = h.Frame();
+    EXPECT_EQ(f.At(201, 4), FromTColor(0x000000));  // key colour: the form shows
+    EXPECT_EQ(f.At(205, 10), FromTColor(0xFF0000));
+}
+
 TEST_F(Buttons, CheckBoxFramesSizeAndClicks) {
     VelaCheckBox box(&h.form);
     box.SetBounds(10, 10, 50, 50);

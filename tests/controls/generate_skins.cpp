@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
               Write(folder, "arrow_up", ArrowButton(true)) && Write(folder, "arrow_down", ArrowButton(false)) &&
               Write(folder, "slider_track", SliderTrack()) && Write(folder, "slider_thumb", SliderThumb()) &&
               Write(folder, "progress_background", ProgressBackground(241)) &&
-              Write(folder, "progress_fill", ProgressFill());
+              Write(folder, "progress_fill", ProgressFill()) && Write(folder, "flag_ru", MakeFlagPicture(u"RU")) &&
+              Write(folder, "flag_en", MakeFlagPicture(u"EN")) && Write(folder, "flag_de", MakeFlagPicture(u"DE"));
     return ok ? 0 : 1;
 }

@@ -106,6 +106,32 @@ TEST_F(PageGraphicTest, ClicksOnPicturesAndTabs) {
     h.Frame();  // a page without pictures draws no grid
 }
 
+// Nothing to lay out: no division by a missing picture's height, no scroll
+// range, no picture under a click.
+TEST_F(PageGraphicTest, APageWithoutPicturesOrWithAnEmptyFirstPictureHasNoGrid) {
+    page.AddPage(u"[3]\r\nen=Cars", 3, u"en");
+    page.AddPage(u"[4]\r\nen=Bikes", 4, u"en");
+    page.SetActiveTab(0);
+    page.Scroll(40);
+    EXPECT_EQ(page.GetScrollCount(), 0);
+    EXPECT_EQ(h.Frame().At(30, 100), FromTColor(h.form.Color()));
+    h.ClickAt(30, 100);
+    EXPECT_TRUE(clicks.empty());
+
+    // Sorted first by its name, the empty picture sets the grid's size.
+    page.AddImage(u"", 0, gui::Picture(), true, u"", Model(400, u"Admiral"), 400);
+    page.AddImage(u"", 0, Solid(40, 30, 0x0000FF), true, u"", Model(401, u"Bravura"), 401);
+    page.SetLanguage(u"en");
+    EXPECT_EQ(page.FGetPicture(0)->model, 400);
+    EXPECT_EQ(page.GetScrollCount(), 0);
+    const gui::Bitmap& f = h.Frame();
+    EXPECT_EQ(f.At(15, 50), FromTColor(h.form.Color()));
+    EXPECT_NE(f.At(65, 50), FromTColor(0x0000FF));
+    h.ClickAt(15, 50);
+    h.ClickAt(65, 50);
+    EXPECT_TRUE(clicks.empty());
+}
+
 TEST_F(PageGraphicTest, ASingleTabIsDrawnAsActive) {
     page.AddPage(u"Cars", u"", 3);
     const gui::Bitmap& f = h.Frame();

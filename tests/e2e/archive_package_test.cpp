@@ -63,7 +63,10 @@ TEST_F(ArchivePackage, InstallLookAndUninstall) {
     const ProgramRun inspected = cli({"inspect", package.string()});
     EXPECT_EQ(inspected.exit_code, 0) << inspected.out << inspected.err;
 
-    const ProgramRun installed = cli({"install", package.string(), "--game", game_.string(), "--silent"});
+    // Without registration the game's archive gets no mark either, so it
+    // reads exactly as before once the mod is uninstalled.
+    const ProgramRun installed =
+        cli({"install", package.string(), "--game", game_.string(), "--silent", "--no-register"});
     ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
 
     const ProgramRun verified = cli({"img", "verify", archive.string()});

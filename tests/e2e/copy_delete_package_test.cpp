@@ -84,7 +84,8 @@ TEST_F(CopyDeletePackage, InstallThenUninstallLeavesTheGameFolderByteForByte) {
         const std::string name = "mod" + std::to_string(++n) + ".exe";
         const fs::path package = make_package(name, {}, c.records);
 
-        const ProgramRun installed = cli({"install", package.string(), "--game", game_.string(), "--silent"});
+        const ProgramRun installed =
+            cli({"install", package.string(), "--game", game_.string(), "--silent", "--no-register"});
         ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
         EXPECT_NE(installed.out.find("Installation is complete."), std::string::npos) << installed.out;
         for (const auto& [path, content] : c.after) {
@@ -98,7 +99,8 @@ TEST_F(CopyDeletePackage, InstallThenUninstallLeavesTheGameFolderByteForByte) {
         }
         ASSERT_TRUE(fs::is_regular_file(Uninstaller(name)));
 
-        const ProgramRun uninstalled = cli({"uninstall", Uninstaller(name).string(), "--game", game_.string()});
+        const ProgramRun uninstalled =
+            cli({"uninstall", Uninstaller(name).string(), "--game", game_.string(), "--no-register"});
         ASSERT_EQ(uninstalled.exit_code, 0) << uninstalled.out << uninstalled.err;
         EXPECT_EQ(snapshot(game_), before);
     }

@@ -35,6 +35,9 @@ fi
 export WINEPREFIX WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
 work=$(mktemp -d /tmp/brindle-cross.XXXXXX)
+# The native runs record installed mods and their Start-menu entries: in
+# the scratch folder, never in the user's own registry and menu.
+export BRINDLE_REGISTRY="$work/registry.sqlite" XDG_DATA_HOME="$work/data"
 cleanup() {
   rm -rf "$work"
   if [ $own_server -eq 1 ]; then

@@ -24,7 +24,8 @@ TEST_F(InstallUninstall, UninstallLeavesTheGameFolderAsItWas) {
     const fs::path documents = root_ / "documents";
 
     const ProgramRun installed =
-        cli({"install", package.string(), "--game", game_.string(), "--documents", documents.string()});
+        cli({"install", package.string(), "--game", game_.string(), "--documents", documents.string(),
+             "--no-register"});
     ASSERT_EQ(installed.exit_code, 0) << installed.err;
     EXPECT_NE(installed.out.find("Starting the Installation..."), std::string::npos) << installed.out;
     EXPECT_NE(installed.out.find("Installation is complete."), std::string::npos) << installed.out;
@@ -33,7 +34,7 @@ TEST_F(InstallUninstall, UninstallLeavesTheGameFolderAsItWas) {
     ASSERT_TRUE(fs::is_regular_file(DefaultUninstaller()));
 
     const ProgramRun uninstalled = cli({"uninstall", DefaultUninstaller().string(), "--game", game_.string(),
-                                        "--documents", documents.string()});
+                                        "--documents", documents.string(), "--no-register"});
     ASSERT_EQ(uninstalled.exit_code, 0) << uninstalled.err;
     EXPECT_NE(uninstalled.out.find("Starting uninstallation..."), std::string::npos) << uninstalled.out;
     // The spent uninstaller and the folder made for it are gone.

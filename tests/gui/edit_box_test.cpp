@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/gui_test_support.h"
+#include "gui/memory_clipboard.h"
 
 namespace brindle::gui {
 namespace {
@@ -227,6 +228,76 @@ TEST_F(EditBoxTest, PaintsItsBackgroundPictureSelectionAndCaret) {
     EXPECT_EQ(ToTColor(h.Frame().At(cx, edit.Top() + 10)), clBlack);
     h.RunFor(EditBox::kBlinkMs);
     EXPECT_EQ(ToTColor(h.Frame().At(cx, edit.Top() + 10)), 0x00FF00u);
+}
+
+// Ctrl held while a letter key goes down, as the back ends report it.
+class EditBoxClipboardTest : public EditBoxTest {
+protected:
+    MemoryClipboard clipboard;
+
+    void SetUp() override {
+        EditBoxTest::SetUp();
+        h.form.SetClipboard(&clipboard);
+    }
+    void Ctrl(char letter) {
+        SendKey(InputKind::KeyDown, vk::Ctrl);
+        Press(static_cast<uint16_t>(letter));
+        SendKey(InputKind::KeyUp, vk::Ctrl);
+    }
+};
+
+TEST_F(EditBoxClipboardTest, CopyCutAndPasteGoThroughTheFormsClipboard) {
+    edit.SetText(u"install here");
+    edit.SetSelection(0, 7);
+    Ctrl('C');
+    EXPECT_EQ(clipboard.GetText(), u"install");
+    EXPECT_EQ(edit.Text(), u"install here");
+
+    edit.SetSelection(7, 5);
+    Ctrl('X');
+    EXPECT_EQ(clipboard.GetText(), u" here");
+    EXPECT_EQ(edit.Text(), u"install");
+
+    edit.SetSelection(0, 0);
+    Ctrl('V');
+    EXPECT_EQ(edit.Text(), u" hereinstall");
+    EXPECT_EQ(edit.CaretPos(), 5u);
+
+    // The letters alone, without Ctrl, are no commands.
+    edit.SetSelection(0, 3);
+    Press('C');
+    Press('V');
+    EXPECT_EQ(clipboard.GetText(), u" here");
+    EXPECT_EQ(edit.Text(), u" hereinstall");
+}
+
+TEST_F(EditBoxClipboardTest, PasteTakesTheFirstLineWithinTheLimit) {
+    edit.SetMaxLength(8);
+    edit.SetText(u"ab");
+    clipboard.SetText(u"C:\\Games\r\nsecond line");
+    Ctrl('V');
+    EXPECT_EQ(edit.Text(), u"abC:\\Gam");
+    // An empty selection copies and cuts nothing.
+    clipboard.SetText(u"kept");
+    Ctrl('C');
+    Ctrl('X');
+    EXPECT_EQ(clipboard.GetText(), u"kept");
+    EXPECT_EQ(edit.Text(), u"abC:\\Gam");
+}
+
+TEST_F(EditBoxClipboardTest, NothingHappensWithoutAClipboardOrWhenDisabled) {
+    edit.SetText(u"abc");
+    edit.SelectAll();
+    h.form.SetClipboard(nullptr);
+    Ctrl('X');
+    EXPECT_EQ(edit.Text(), u"abc");
+    h.form.SetClipboard(&clipboard);
+    clipboard.SetText(u"xyz");
+    edit.SetEnabled(false);
+    Ctrl('V');
+    Ctrl('X');
+    EXPECT_EQ(edit.Text(), u"abc");
+    EXPECT_EQ(clipboard.GetText(), u"xyz");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/gui_test_support.h"
+#include "gui/hint_picture.h"
 #include "gui/label.h"
 
 namespace brindle::gui {
@@ -70,6 +71,20 @@ TEST_F(HintWindowTest, LongTextWrapsAndTheBoxStaysInsideTheForm) {
     // Painted with a border in its own colour.
     const Bitmap& frame = h.Frame();
     EXPECT_NE(ToTColor(frame.At(hint.Left(), hint.Top() + 2)), ToTColor(frame.At(hint.Left() + 2, hint.Top() + 2)));
+}
+
+TEST_F(HintWindowTest, TheBoxDrawnAloneMatchesTheOneInTheForm) {
+    h.Move(20, 15);
+    h.RunFor(HintWindow::kDelayMs);
+    ASSERT_TRUE(hint.Visible());
+    const Bitmap& frame = h.Frame();
+    const Bitmap alone = RenderHintPicture(*h.face, target.Hint());
+    ASSERT_EQ(alone.Width(), hint.Width());
+    ASSERT_EQ(alone.Height(), hint.Height());
+    for (int y = 0; y < alone.Height(); ++y)
+        for (int x = 0; x < alone.Width(); ++x)
+            ASSERT_EQ(alone.At(x, y), frame.At(hint.Left() + x, hint.Top() + y)) << x << "," << y;
+    EXPECT_TRUE(RenderHintPicture(*h.face, u"").Empty());
 }
 
 }  // namespace

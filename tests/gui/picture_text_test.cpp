@@ -35,6 +35,46 @@ TEST(Picture, DamagedOrHugePicturesAreRefused) {
     EXPECT_TRUE(Bitmap::Create(16384, 1));
 }
 
+// Headers of the other kinds that claim a side above the limit: refused
+// from the header, before any pixel memory is taken.
+TEST(Picture, OversizeHeadersOfEveryKindAreRefused) {
+    auto le16 = [](std::vector<uint8_t>& v, uint32_t x) {
+        v.push_back(static_cast<uint8_t>(x));
+        v.push_back(static_cast<uint8_t>(x >> 8));
+    };
+    auto le32 = [&](std::vector<uint8_t>& v, uint32_t x) {
+        le16(v, x & 0xFFFF);
+        le16(v, x >> 16);
+    };
+    // A 24-bit bitmap 20,000 x 1 with its header only.
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    le32(bmp, 54 + 60000);
+    le32(bmp, 0);
+    le32(bmp, 54);
+    le32(bmp, 40);
+    le32(bmp, 20000);
+    le32(bmp, 1);
+    le16(bmp, 1);
+    le16(bmp, 24);
+    for (int i = 0; i < 6; ++i) le32(bmp, 0);
+    // A GIF whose screen and image are 1 x 20,000.
+    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+    le16(gif, 1);
+    le16(gif, 20000);
+    gif.insert(gif.end(), {0x00, 0x00, 0x00, 0x2C});
+    le16(gif, 0);
+    le16(gif, 0);
+    le16(gif, 1);
+    le16(gif, 20000);
+    gif.insert(gif.end(), {0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
+    for (const auto& bytes : {bmp, gif}) {
+        auto decoded = Picture::Decode(bytes);
+        ASSERT_FALSE(decoded) << std::string(bytes.begin(), bytes.begin() + 2);
+        // Refused for its size, not for the missing pixel data.
+        EXPECT_NE(decoded.error().message.find("at most 16384"), std::string::npos) << decoded.error().message;
+    }
+}
+
 class TypefaceTest : public ::testing::Test {
 protected:
     std::unique_ptr<Typeface> face = Typeface::BuiltIn();

@@ -6,10 +6,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "gui/form.h"
 #include "gui/gui_test_support.h"
+#include "gui/edit_box.h"
+#include "gui/hint_window.h"
+#include "gui/sdl/sdl_clipboard.h"
 
 namespace brindle::gui {
 namespace {
@@ -73,6 +78,50 @@ TEST_F(SdlBackendTest, AFormPresentsItsFramesOnIt) {
     backend->SetCursor(TCursor::crHandPoint);
     h.form.Hide();
     h.form.SetBackend(nullptr);
+}
+
+TEST_F(SdlBackendTest, TypedTextComesOutAsCharactersAndModifiersAsKeys) {
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = backend->WindowId();
+    std::snprintf(text.text.text, sizeof(text.text.text), "%s", "\xC3\xA9\xF0\x9F\x98\x80");  // é, then a pair
+    Push(text);
+    SDL_Event ctrl{};
+    ctrl.type = SDL_KEYDOWN;
+    ctrl.key.windowID = backend->WindowId();
+    ctrl.key.keysym.sym = SDLK_LCTRL;
+    Push(ctrl);
+
+    backend->WaitEvent(0);  // the waiting path keeps the order too
+    std::u16string typed;
+    for (int i = 0; i < 3; ++i) {
+        auto c = backend->PollEvent();
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->kind, InputKind::Char);
+        typed += static_cast<char16_t>(c->key);
+    }
+    EXPECT_EQ(typed, u"\u00E9\U0001F600");
+    auto k = backend->PollEvent();
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->key, vk::Ctrl);
+}
+
+TEST_F(SdlBackendTest, TheHintIsDrawnOverTheFrameInsideTheWindow) {
+    backend->ShowHint(u"A hint", {10, 5});
+    const Rect box = backend->HintRect();
+    EXPECT_FALSE(box.Empty());
+    EXPECT_EQ(box.left, std::max(0, std::min(10 + HintWindow::kOffset.x, 64 - box.Width())));
+    EXPECT_GE(box.top, 0);
+    EXPECT_EQ(backend->HintText(), u"A hint");
+    backend->HideHint();
+    EXPECT_TRUE(backend->HintRect().Empty());
+    EXPECT_TRUE(backend->HintText().empty());
+}
+
+TEST_F(SdlBackendTest, ClipboardTextRoundTrips) {
+    SdlClipboard clipboard;
+    if (!clipboard.SetText(u"Пример \U0001F600")) GTEST_SKIP() << "no clipboard on this video driver";
+    EXPECT_EQ(clipboard.GetText(), u"Пример \U0001F600");
 }
 
 }  // namespace

@@ -143,6 +143,8 @@ TEST(MalformedEntries, FuzzFindingsAreHandled) {
     ASSERT_TRUE(fs::is_directory(folder)) << folder;
     size_t checked = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        // Subfolders hold the findings of other readers' harnesses.
+        if (entry.is_directory()) continue;
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
         std::ifstream in(entry.path(), std::ios::binary);

@@ -2,6 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
+#include "base/text.h"
+#include "gui/edit_box.h"
+#include "gui/hint_picture.h"
+#include "gui/hint_window.h"
+
 namespace brindle::gui {
 
 namespace {
@@ -15,6 +22,14 @@ uint16_t VirtualKey(SDL_Keycode key) {
         case SDLK_UP: return vk::Up;
         case SDLK_RIGHT: return vk::Right;
         case SDLK_DOWN: return vk::Down;
+        case SDLK_BACKSPACE: return vk::Back;
+        case SDLK_DELETE: return vk::Delete;
+        case SDLK_HOME: return vk::Home;
+        case SDLK_END: return vk::End;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return vk::Shift;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return vk::Ctrl;
         default: break;
     }
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<uint16_t>('A' + (key - SDLK_a));
@@ -48,12 +63,15 @@ Expected<std::unique_ptr<SdlBackend>> SdlBackend::Create(const std::string& titl
     b->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     b->hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     b->sizeAll_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+    // Typed characters arrive as text, apart from the keys.
+    SDL_StartTextInput();
     return b;
 }
 
 SdlBackend::~SdlBackend() {
     for (SDL_Cursor* c : {arrow_, hand_, sizeAll_})
         if (c) SDL_FreeCursor(c);
+    if (hintTexture_) SDL_DestroyTexture(hintTexture_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) {
@@ -72,7 +90,15 @@ void SdlBackend::Present(const Bitmap& frame, std::span<const Rect> dirty) {
         const SDL_Rect area{a.left, a.top, a.Width(), a.Height()};
         SDL_UpdateTexture(texture_, &area, frame.Row(a.top) + a.left, frame.Width() * 4);
     }
+    Redraw();
+}
+
+void SdlBackend::Redraw() {
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (hintTexture_) {
+        const SDL_Rect at{hintRect_.left, hintRect_.top, hintRect_.Width(), hintRect_.Height()};
+        SDL_RenderCopy(renderer_, hintTexture_, nullptr, &at);
+    }
     SDL_RenderPresent(renderer_);
 }
 
@@ -93,7 +119,37 @@ void SdlBackend::SetCursor(TCursor cursor) {
     if (c) SDL_SetCursor(c);
 }
 
-void SdlBackend::ShowHint(std::u16string_view text, Point) { hint_ = std::u16string(text); }
+void SdlBackend::ShowHint(std::u16string_view text, Point at) {
+    if (hintTexture_) SDL_DestroyTexture(hintTexture_);
+    hintTexture_ = nullptr;
+    hintRect_ = {};
+    hint_ = std::u16string(text);
+    if (!face_) face_ = Typeface::BuiltIn();
+    const Bitmap box = RenderHintPicture(*face_, hint_);
+    if (!box.Empty()) {
+        hintTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, box.Width(),
+                                         box.Height());
+    }
+    if (hintTexture_) {
+        SDL_UpdateTexture(hintTexture_, nullptr, box.Row(0), box.Width() * 4);
+        // The box has no window of its own, so it stays inside this one:
+        // below and right of the pointer, above it when there is no room.
+        int x = std::min(at.x + HintWindow::kOffset.x, width_ - box.Width());
+        int y = at.y + HintWindow::kOffset.y;
+        if (y + box.Height() > height_) y = at.y - box.Height() - 2;
+        hintRect_ = Rect::FromSize(std::max(0, x), std::max(0, y), box.Width(), box.Height());
+    }
+    Redraw();
+}
+
+void SdlBackend::HideHint() {
+    hint_.clear();
+    if (!hintTexture_) return;
+    SDL_DestroyTexture(hintTexture_);
+    hintTexture_ = nullptr;
+    hintRect_ = {};
+    Redraw();
+}
 
 void SdlBackend::MoveBy(int dx, int dy) {
     int x = 0, y = 0;
@@ -101,7 +157,7 @@ void SdlBackend::MoveBy(int dx, int dy) {
     SDL_SetWindowPosition(window_, x + dx, y + dy);
 }
 
-std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& e) const {
+std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& e) {
     const uint32_t id = SDL_GetWindowID(window_);
     switch (e.type) {
         case SDL_MOUSEMOTION:
@@ -126,6 +182,21 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& e) const {
             k.key = VirtualKey(e.key.keysym.sym);
             if (k.key == 0) return std::nullopt;
             return k;
+        }
+        case SDL_TEXTINPUT: {
+            if (e.text.windowID != id) return std::nullopt;
+            // One event per UTF-16 unit, as the platform's character
+            // messages; the first goes out now, the rest wait their turn.
+            const std::u16string units = utf8_to_utf16(e.text.text);
+            if (units.empty()) return std::nullopt;
+            for (size_t i = 1; i < units.size(); ++i) {
+                InputEvent c{InputKind::Char};
+                c.key = units[i];
+                pending_.push_back(c);
+            }
+            InputEvent c{InputKind::Char};
+            c.key = units[0];
+            return c;
         }
         case SDL_WINDOWEVENT:
             if (e.window.windowID != id) return std::nullopt;
@@ -156,7 +227,8 @@ void SdlBackend::WaitEvent(uint32_t ms) {
     if (!pending_.empty()) return;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) == 1) {
-        if (auto event = Translate(e)) pending_.push_back(*event);
+        // Translate may queue the rest of a typed text: this goes first.
+        if (auto event = Translate(e)) pending_.push_front(*event);
     }
 }
 

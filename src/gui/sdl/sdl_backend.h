@@ -1,14 +1,15 @@
 #pragma once
 // A real window on Linux through SDL2: borderless, showing the form's
 // frames, with the window's opacity, system cursors, dragging by moving
-// the window, and SDL's input turned into the toolkit's events. Hints have
-// no window of their own here: the text is kept for the form to draw.
+// the window, and SDL's input turned into the toolkit's events. Hints are
+// drawn over the frame, in the toolkit's own hint box, near the pointer.
 
 #include <deque>
 #include <memory>
 #include <string>
 
 #include "base/expected.h"
+#include "gui/typeface.h"
 #include "gui/window_backend.h"
 
 struct SDL_Window;
@@ -32,17 +33,21 @@ public:
     void Minimize() override;
     void SetCursor(TCursor cursor) override;
     void ShowHint(std::u16string_view text, Point at) override;
-    void HideHint() override { hint_.clear(); }
+    void HideHint() override;
     void MoveBy(int dx, int dy) override;
     std::optional<InputEvent> PollEvent() override;
     void WaitEvent(uint32_t ms) override;
 
     const std::u16string& HintText() const { return hint_; }
+    // Where the hint box is drawn, in window coordinates (empty: none).
+    Rect HintRect() const { return hintRect_; }
     uint32_t WindowId() const;
 
 private:
     SdlBackend() = default;
-    std::optional<InputEvent> Translate(const SDL_Event& event) const;
+    std::optional<InputEvent> Translate(const SDL_Event& event);
+    // Shows the frame's texture and the hint over it.
+    void Redraw();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -54,6 +59,9 @@ private:
     int height_ = 0;
     std::deque<InputEvent> pending_;
     std::u16string hint_;
+    SDL_Texture* hintTexture_ = nullptr;
+    Rect hintRect_;
+    std::unique_ptr<Typeface> face_;  // for the hint box, made on first use
 };
 
 }  // namespace brindle::gui

@@ -1,0 +1,188 @@
+#include "app_run.h"
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "app/TfrmLanguage.h"
+#include "app/frm_main.h"
+#include "base/text.h"
+#include "common/native_program.h"
+#include "common/program_folders.h"
+#include "common/program_self_delete.h"
+#include "gui/clock.h"
+#include "gui/folder_chooser.h"
+#include "gui/headless_backend.h"
+#include "gui/message_loop.h"
+#include "gui/native_window.h"
+#include "gui/timer.h"
+#include "gui/typeface.h"
+#include "platform/app_services.h"
+#include "platform/native_file_system.h"
+#include "platform/native_services.h"
+
+namespace brindle {
+
+namespace {
+
+// The drive part of the system folder ("C:"); none outside Windows.
+std::u16string system_drive() {
+#ifdef _WIN32
+    if (const wchar_t* drive = _wgetenv(L"SystemDrive"); drive && drive[0] && drive[1] == L':') {
+        return std::u16string{static_cast<char16_t>(drive[0]), u':'};
+    }
+    return u"C:";
+#else
+    return {};
+#endif
+}
+
+// Shows the language picker as its own window and waits for it.
+void show_picker(gui::GuiContext context, TfrmMain& form, gui::MessageLoop& loop, bool owned) {
+    TfrmLanguage picker(context, form.zuLangManager, owned ? &form : nullptr);
+    auto window = gui::MakeNativeWindow({u"Brindle", picker.Width(), picker.Height()});
+    if (!window) return;  // the current language stays
+    picker.SetBackend(window->backend.get());
+    // A request to close the application (the main window's close box, a
+    // signal) closes the picker too, so the program can end.
+    const auto mainClose = form.OnClose;
+    form.OnClose = [&](gui::Form& sender, gui::TCloseAction& action) {
+        if (mainClose) mainClose(sender, action);
+        picker.Close();
+    };
+    picker.RunModal(loop);
+    form.OnClose = mainClose;
+    picker.SetBackend(nullptr);
+}
+
+// The folder chooser drawn by our toolkit, for desktops without a picker
+// program; waits for the answer like a modal dialog.
+std::optional<std::u16string> choose_folder(gui::GuiContext context, FileSystem& files, TfrmMain& form,
+                                            gui::MessageLoop& loop, std::u16string_view title,
+                                            std::u16string_view start, std::u16string_view list, bool check) {
+    auto subfolders = [&files](std::u16string_view folder) {
+        std::vector<std::u16string> names;
+        if (auto entries = files.list_folder(folder)) {
+            for (const FolderEntry& entry : *entries)
+                if (entry.is_folder) names.push_back(entry.name);
+        }
+        return names;
+    };
+    gui::FolderChooser chooser(context, subfolders, kNativeSeparator);
+    auto window =
+        gui::MakeNativeWindow({std::u16string(title), gui::FolderChooser::kWidth, gui::FolderChooser::kHeight});
+    if (!window) return std::nullopt;
+    chooser.SetBackend(window->backend.get());
+    gui::FolderChooser::FolderCheck allowed;
+    if (check) {
+        allowed = [&form, list = std::u16string(list)](std::u16string_view folder) {
+            return form.FolderHasGame(std::u16string(folder) + kNativeSeparator, list);
+        };
+    }
+    bool done = false;
+    std::optional<std::u16string> chosen;
+    std::u16string from(start);
+    while (from.size() > 1 && (from.back() == u'/' || from.back() == u'\\')) from.pop_back();
+    chooser.Browse(std::u16string(title), from, allowed, [&](std::optional<std::u16string> folder) {
+        chosen = std::move(folder);
+        done = true;
+    });
+    loop.Add(chooser);
+    while (!done && !chooser.Freed()) {
+        if (!loop.ProcessMessages()) chooser.Backend()->WaitEvent(50);
+    }
+    loop.Remove(chooser);
+    chooser.SetBackend(nullptr);
+    return chosen;
+}
+
+}  // namespace
+
+int run_application(const std::u16string& package, const std::vector<std::u16string>& keys) {
+    const std::unique_ptr<FileSystem> files = make_native_file_system();
+    const std::unique_ptr<Dialogs> dialogs = make_native_dialogs();
+    const std::unique_ptr<Shell> shell = make_native_shell(*files);
+    const std::unique_ptr<SelfDeleteService> selfDelete = make_program_self_delete(*files);
+    const std::unique_ptr<Registry> registry = make_native_registry();
+    const NativeAppServices app = make_native_app_services();
+    // The package's own name and folder are used for its uninstaller.
+    auto absolute = absolute_path(*files, package, kNativeSeparator);
+    if (!absolute) {
+        dialogs->show_error(utf8_to_utf16(absolute.error().message), u"Brindle");
+        return 1;
+    }
+
+    TMParams params;
+    const bool handOff = params.ReadParams(keys) == TMParams::kHandOff;
+
+    gui::SteadyClock clock;
+    gui::TimerQueue timers(clock);
+    const std::unique_ptr<gui::Typeface> face = gui::Typeface::BuiltIn();
+    gui::GuiContext context{timers, *face};
+
+    // A hidden window needs no window system: the mod manager talks to it
+    // through the message service.
+    gui::HeadlessBackend hidden;
+    gui::NativeWindow shown;
+    if (!handOff) {
+        auto window = gui::MakeNativeWindow({u"Brindle", main_window::kWidth, main_window::kHeight});
+        if (!window) {
+            dialogs->show_error(u"The window cannot be opened: " + utf8_to_utf16(window.error().message),
+                                u"Brindle");
+            return 1;
+        }
+        shown = std::move(*window);
+    }
+
+    std::u16string runner;
+#ifndef _WIN32
+    // Here a Windows uninstaller is run through this program.
+    if (auto self = own_program_path()) runner = *self;
+#endif
+    MainWindowServices services{
+        EngineServices{*files, *dialogs, *shell, *selfDelete, registry.get()},
+        app.view(),
+        context,
+        *absolute,
+        system_drive(),
+        keys,
+        native_folder_browser_available(),
+        runner,
+    };
+
+    try {
+        TfrmMain form(std::move(services));
+        form.SetBackend(handOff ? static_cast<gui::WindowBackend*>(&hidden) : shown.backend.get());
+        form.OnClose = [](gui::Form&, gui::TCloseAction& action) { action = gui::TCloseAction::caFree; };
+        gui::MessageLoop loop(timers);
+        loop.Add(form);
+        form.ProcessMessages = [&loop] { (void)loop.ProcessMessages(); };
+        if (!handOff) {
+            form.ShowLanguagePicker = [&](bool owned) { show_picker(context, form, loop, owned); };
+            form.ShowOwnFolderChooser = [&](std::u16string_view title, std::u16string_view start,
+                                            std::u16string_view list, bool check) {
+                return choose_folder(context, *files, form, loop, title, start, list, check);
+            };
+        }
+
+        form.FormCreate();
+        if (!form.Terminated() && form.ShowMainForm()) form.Show();
+        while (!form.Terminated() && !form.Freed()) {
+            bool busy = loop.ProcessMessages();
+            if (form.PollWindowMessages()) busy = true;
+            if (busy) continue;
+            if (handOff) {
+                form.WaitWindowMessages(50);
+            } else {
+                form.Backend()->WaitEvent(50);
+            }
+        }
+        loop.Remove(form);
+    } catch (const std::exception& error) {
+        dialogs->show_error(utf8_to_utf16(error.what()), u"Brindle");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace brindle

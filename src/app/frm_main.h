@@ -1,0 +1,351 @@
+#pragma once
+// TfrmMain: the installer's main window. One program serves as installer
+// and as uninstaller (the package's "V1" mode byte says which), shown as a
+// window or, when the mod manager hands a run over on the command line,
+// hidden and driven by window messages.
+//
+// The code is split by job:
+//   frm_main.cpp               controls, members, FormDestroy, the end
+//   frm_main_create.cpp        FormCreate, start-up in order
+//   frm_main_settings.cpp      game folder, saved settings, folder handlers
+//   frm_main_handoff.cpp       command-line hand-off, WndProc, the lock
+//   frm_main_run.cpp           the install button, the run and its finish
+//   frm_main_registration.cpp  the registration calls, delegated
+//
+// The window holds every engine component as a member (the manager, the
+// data records, the install actions) and the skinned controls of its
+// design. System services come in through MainWindowServices.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "actions/install_actions.h"
+#include "app/TzuLangManager.h"
+#include "app/mod_registration.h"
+#include "app/window_languages.h"
+#include "app/window_phrases.h"
+#include "app/tm_params.h"
+#include "controls/TRVImageScroll.h"
+#include "controls/TRVLabel.h"
+#include "controls/VelaCheckBox.h"
+#include "controls/VelaImageButton.h"
+#include "controls/VelaLabelButton.h"
+#include "controls/VelaLabelColor.h"
+#include "controls/VelaProgressPng.h"
+#include "controls/VelaSlider.h"
+#include "controls/VelaStechButton.h"
+#include "engine/action_manager.h"
+#include "gui/edit_box.h"
+#include "gui/form.h"
+#include "gui/popup_menu.h"
+#include "platform/app_services.h"
+#include "platform/registry.h"
+#include "presentation/mod_description_data.h"
+#include "presentation/model_choice_data.h"
+#include "presentation/screenshot_reader.h"
+#include "presentation/screenshot_view.h"
+#include "presentation/xtag_data.h"
+
+namespace brindle {
+
+// Everything the window needs from the system.
+struct MainWindowServices {
+    EngineServices engine;  // its registry must be set
+    AppServices app;
+    gui::GuiContext gui;
+    // The running program: the package it reads (an installer or an
+    // uninstaller).
+    std::u16string program_path;
+    // The drive part of the system folder ("C:"); empty where the system
+    // has no drives (the default game folder then starts at the root).
+    std::u16string system_drive;
+    // The command line after the program's name.
+    std::vector<std::u16string> arguments;
+    // Whether app.folder_browser can show a picker; without one the
+    // window's own chooser (ShowOwnFolderChooser) is used.
+    bool folder_browser_available = true;
+    // What a Start-menu shortcut runs the uninstaller with (empty: the
+    // uninstaller itself), see RegistrationServices.
+    std::u16string shortcut_runner;
+};
+
+// Fixed texts of the window.
+namespace main_window {
+inline constexpr std::u16string_view kGameName = u"GTA San Andreas";
+inline constexpr std::u16string_view kGameExeList = u"gta_sa.exe|gta-sa.exe|";
+inline constexpr std::u16string_view kSettingsKeyPrefix = u"SOFTWARE\\Tessaly\\";
+inline constexpr std::u16string_view kLanguageKey = u"Tessaly";
+inline constexpr std::u16string_view kManualFolderName = u"Tessaly mods";
+inline constexpr std::u16string_view kVersionText = u"Brindle v3.29 \u00a9 2014";
+// The window classes of the hand-off: ours, the mod manager's utility
+// window, and the mod manager's main window (told about normal runs).
+inline constexpr std::u16string_view kMainWindowClass = u"TfrmMain";
+inline constexpr std::u16string_view kHandOffCaptionSuffix = u"_MOD";
+inline constexpr std::u16string_view kManagerUtilityClass = u"TPUtilWindow";
+inline constexpr std::u16string_view kManagerMainClass = u"TfrmMain_Corvex104832";
+// Message 1043 (WM_USER + 19) and the meanings of its wParam.
+inline constexpr uint32_t kHandOffMessage = 1043;
+inline constexpr uint64_t kReady = 20002;
+inline constexpr uint64_t kStartNow = 20003;
+inline constexpr uint64_t kSucceeded = 40513;
+inline constexpr uint64_t kFailed = 40000;
+inline constexpr uint64_t kRunEnded = 666;
+// Window widths with and without screenshots.
+inline constexpr int kWidth = 1095;
+inline constexpr int kNarrowWidth = 811;
+inline constexpr int kHeight = 601;
+}  // namespace main_window
+
+class TfrmMain : public gui::Form, private ScreenshotView {
+public:
+    explicit TfrmMain(MainWindowServices services);
+    ~TfrmMain() override;
+
+    // Start-up, as the platform runs it after construction. Separate from
+    // the constructor so that a program (or test) can attach its hooks
+    // first.
+    void FormCreate();
+    void FormDestroy();
+
+    // Hooks the program sets.
+    // Shows the language picker modally; `owned` is false on the first
+    // start (no owner window). Without a hook no picker is shown.
+    std::function<void(bool owned)> ShowLanguagePicker;
+    // Lets the window thread handle what is pending (the message loop's
+    // ProcessMessages), called from the progress handler during a run.
+    std::function<void()> ProcessMessages;
+    // Folder picker drawn by the window's own toolkit, used where the
+    // system offers none; nullopt when cancelled.
+    std::function<std::optional<std::u16string>(std::u16string_view title, std::u16string_view start,
+                                                 std::u16string_view list, bool check)>
+        ShowOwnFolderChooser;
+
+    // The application was asked to end (Application->Terminate): the
+    // program leaves its message loop.
+    bool Terminated() const { return terminated_; }
+    const std::u16string& ApplicationTitle() const { return applicationTitle_; }
+    const std::u16string& Caption() const { return caption_; }
+    // Whether the main window is shown when the message loop starts.
+    bool ShowMainForm() const { return showMainForm_; }
+
+    // Reads the mod manager's messages that arrived (hand-off mode) and
+    // handles them; true when there was one.
+    bool PollWindowMessages();
+    // Waits up to `ms` for a message of the mod manager (hand-off mode).
+    void WaitWindowMessages(uint32_t ms);
+    // The window procedure's part for messages of other programs.
+    void WndProc(const WindowMessage& message);
+
+    // ---- Part of start-up and the run, public for the program and tests.
+    static int ReadCommandLine(std::span<const std::u16string> args, TMParams& params) {
+        return params.ReadParams(args);
+    }
+    bool LockGameFolder(std::u16string_view name);
+    void UnlockGameFolder();
+    bool GameFolderLocked() const { return lock_ != nullptr; }
+
+    // Game folder and settings.
+    bool FolderHasGame(std::u16string_view folder, std::u16string_view list);
+    bool GameRunning(std::u16string_view list);
+    std::u16string EnsureFolder(std::u16string_view path);
+    std::u16string BrowseForFolder(std::u16string_view title, std::u16string_view initial, std::u16string_view list,
+                                   bool check);
+    void LoadSettingToRegistry(std::u16string_view game);
+    void SaveSettingToRegistry(std::u16string_view game);
+    void SavePathToRegistry(std::u16string_view game);
+    void SaveLang();
+    void Finished();
+    // The checks before a run 1 and 2; false when the run must not start.
+    bool ChecksBeforeRun();
+
+    // Handlers.
+    void btnOpenClick();
+    void btnTypeInstallClick();
+    void edtPathChange();
+    void edtPathClick();
+    void imgLang3Click();
+    void btnInstallClick();
+    void btnExitClick();
+
+    // The run.
+    void StartInstall();
+    void HideSetupControls();
+    void ShowFinishPage();
+    void FinishRun();
+    void CompleteRun();
+    void CloseAfterFinish();
+    void zuActionManagerProgress();
+    void zuActionManagerAction(std::u16string& wPath, std::u16string& wData);
+    void zuActionManagerError();
+    void zuActionManagerFinish();
+    void zuLangManagerLangChange(std::u16string_view languageName);
+    void ShowPublishWarning();
+
+    // Registration (delegated).
+    void SaveModInfo();
+    void RemoveModInfo();
+    void CreateShorcutToProgramms();
+    void DeleteShorcutFromProgramms();
+    void SetCreatingBacup();
+    int GetCurrentAccount(std::u16string_view game);
+    void zuActionManagerSetAccount(std::u16string& wPath, std::u16string& wData);
+    // Where this run's uninstaller goes.
+    std::u16string UninstallFileOfRun();
+
+    // Window phrase `n` (counting from 1) in the current language.
+    std::u16string Phrase(int n) const { return WindowPhrase(zuLangManager, n); }
+
+    // ---- Members (see the start-up description of the window).
+    gui::Point DragStart{0, 0};
+    gui::Point ViewerCentre{0, 0};
+    int CurrentAccount = 0;
+    int ShownShot = -1;
+    std::u16string ManualPath;
+    std::u16string AutoPath;
+    bool RunFinished = false;
+    int ActiveViewer = 0;
+    bool HandOff = false;
+    // The mod manager's utility window (class and name) found at start-up
+    // in hand-off mode.
+    std::optional<std::u16string> ManagerWindow;
+    int Step = 0;
+    bool HasOffers = false;
+    bool PartnerInstall = false;
+    bool Running = false;
+    int OfferShare = 0;
+    bool OverText = false;
+    TMParams MParams;
+
+    // ---- Engine components.
+    TQXActionManager zuActionManager;
+    TQXModDescriptionData QXModDescriptionData;
+    TQXScrinsReader QXScrinsReader;
+    TQXXTEGData QXXTEGData;
+    TQXCustomHeaderData QXCustomHeaderData;
+    TQXUpploaderDescriptionData QXUpploaderDescriptionData1;
+    TQXReplaseModel lblReplaseModel;
+    InstallActionSet Actions;
+    TzuLangManager zuLangManager;
+    WindowLanguages Languages;
+    ModRegistration Registration;
+
+    // ---- Controls, in the order of the design.
+    gui::Control imgBack;
+    gui::Control imgRPM;
+    controls::VelaStechButton imgLang;
+    controls::VelaStechButton btnExit;
+    gui::Control imgReplaseModel;
+    controls::VelaLabelColor lblNameReplaseModel;
+    controls::VelaLabelColor lblReplaseModelText;
+    controls::VelaStechButton btnRPM;
+    gui::Control imgModFrame;
+    controls::VelaLabelColor lblModName;
+    controls::VelaLabel lblDescription;
+    controls::VelaSlider VelaSlider1;
+    controls::VelaCheckBox chkCustomInstall;
+    controls::VelaLabelColor lblCustomInstall;
+    controls::VelaCheckBox chkUserInstall;
+    controls::VelaLabelColor lblUserInstall;
+    gui::Control imgAutorFrame;
+    controls::VelaLabelColor lblAutorNameCaption;
+    controls::VelaLabelColor lblAutorName;
+    controls::VelaLabelColor lblEmailCaption;
+    controls::VelaLabelColor lblEmailText;
+    controls::VelaLabelColor lblWebCaption;
+    controls::VelaLabelColor lblWebText;
+    controls::VelaLabelColor lblUploaderCaption;
+    controls::VelaLabelColor lblUploaderText;
+    controls::VelaLabelColor lblTypeInstall;
+    controls::VelaLabelButton btnTypeInstall;
+    controls::VelaCheckBox chkSave;
+    controls::VelaLabelColor lblSave;
+    gui::Control imgLine;
+    controls::VelaLabelColor lblStatus;
+    controls::VelaLabelColor lblSelectFolder;
+    controls::VelaLabel lblInfo;
+    gui::Control imgPodlojkaEdt;
+    gui::EditBox edtPath;
+    controls::VelaStechButton btnOpen;
+    controls::VelaProgressPng Progress;
+    controls::VelaLabelColor lblAdminLink;
+    controls::VelaLabelColor lblForumLink;
+    controls::VelaStechButton btnInstall;
+    controls::VelaLabelColor lblAchtung;
+    controls::VelaLabelColor lblBublished;
+    controls::VelaLabelColor lblVersion;
+    controls::VelaLabelColor Label1;
+    controls::TRVImageScroll RVImageScroll;
+    controls::VelaImageButton btnUp;
+    controls::VelaImageButton btnDwn;
+    gui::PopupMenu mnuLog;
+    // Always hidden.
+    controls::VelaLabelColor lblToolBar;
+    controls::VelaLabelColor lblToolBarAbout;
+    controls::VelaLabelColor lblFavorite;
+    controls::VelaLabelColor lblShorcut;
+    controls::VelaCheckBox chkToolBar;
+    controls::VelaCheckBox chkFavorite;
+    controls::VelaCheckBox chkShorcut;
+    gui::Control imgFinishFrame;
+    gui::Control Image2;
+    gui::Control GamePathInner;
+    controls::VelaLabelColor VelaLabelColor1;
+
+    // The services, for the program and tests.
+    const MainWindowServices& Services() const { return services_; }
+
+private:
+    void CreateControls();
+    void ScrinLoad(scrins::ScrinFormat format, std::span<const uint8_t> bytes, uint32_t index) override;
+
+    // Application->Terminate: the program ends when the loop next looks. A
+    // hand-off that announced itself and has not answered answers "failed"
+    // first, so the mod manager never waits for nothing.
+    void Terminate();
+    void SendToManager(uint64_t wparam);
+    // The hand-off starts at most one run.
+    bool HandOffRunAllowed() const;
+    // The progress page a run shows (only for a real package file).
+    void ShowProgressPage(bool installer);
+    // The last run completed every record and rolled nothing back.
+    bool RunSucceeded() const;
+    // The uninstaller folder this run created, removed again when a failed
+    // run left it empty.
+    void RemoveCreatedFolder();
+
+    // Settings helpers.
+    Registry& Settings() { return *services_.engine.registry; }
+    std::u16string ReadSetting(RegistryRoot root, std::u16string_view key, std::u16string_view name);
+    void WriteSetting(RegistryRoot root, std::u16string_view key, std::u16string_view name,
+                      std::u16string_view value);
+    std::u16string PackageValue(std::u16string_view section, std::u16string_view key);
+    std::u16string ManualFallback();
+    void ShowError(std::u16string_view text, std::u16string_view caption);
+    void SetEditPath(std::u16string text);
+    // The manager's GamePath follows the folder box.
+    void FollowEditPath();
+
+    MainWindowServices services_;
+    std::unique_ptr<NamedLock> lock_;
+    std::unique_ptr<MessageInbox> inbox_;
+    bool terminated_ = false;
+    bool showMainForm_ = true;
+    bool readySent_ = false;
+    bool resultSent_ = false;
+    bool handOffRunStarted_ = false;
+    // The mode of the run as it started: a rollback turns the manager into
+    // an uninstaller for its end.
+    bool runWasInstaller_ = true;
+    // OnFinish came: the run went through (the manager refuses a run it
+    // cannot write an uninstaller for without raising it).
+    bool finishRaised_ = false;
+    std::u16string createdFolder_;
+    std::u16string applicationTitle_;
+    std::u16string caption_;
+};
+
+}  // namespace brindle
