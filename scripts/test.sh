@@ -23,9 +23,11 @@ trap cleanup EXIT
 "$WINESERVER" -p
 "$WINE" wineboot --init >/dev/null 2>&1 || true
 # Without an X display, Wine's null display driver still lets programs make
-# (hidden) windows: the hand-off's message windows need them.
+# (hidden) windows: the hand-off's message windows need them. The server is
+# restarted so the desktop comes up with that driver.
 if [ -z "${DISPLAY:-}" ]; then
   "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
+  "$WINESERVER" -k 2>/dev/null || true; "$WINESERVER" -w 2>/dev/null || true; "$WINESERVER" -p
 fi
 failed=0
 while IFS= read -r exe; do
@@ -36,6 +38,21 @@ while IFS= read -r exe; do
   fi
 done < <(find build/win64/tests -name '*_tests.exe' | sort)
 [ $failed -eq 0 ] || exit 1
+
+step "the mod manager's hand-off under Wine"
+# The Windows stand-in drives packages made from the 64-bit brindle.exe,
+# on the prefix and wineserver above (the null driver still chosen).
+WINE="$WINE" WINESERVER="$WINESERVER" tests/e2e/handoff_wine.sh build/linux build/win64
+
+step "games in a Wine prefix: the prefix's registry through wine reg"
+# The native programs against the prefix made above: the registry contract
+# through Wine's reg tool, and an installation into a game folder inside the
+# prefix that must land in the prefix's registry. Wine's loader folder goes
+# on PATH, where the programs look for wine.
+PATH="$PATH:$(dirname "$WINE")" BRINDLE_TEST_WINEPREFIX="$WINEPREFIX" \
+  build/linux/tests/platform/registry_tests --gtest_filter='*/Wine' --gtest_brief=1
+PATH="$PATH:$(dirname "$WINE")" BRINDLE_TEST_WINEPREFIX="$WINEPREFIX" \
+  build/linux/tests/e2e/e2e_tests --gtest_filter='WinePrefixInstall.*' --gtest_brief=1
 
 step "Win32 window back end on a virtual display (Wine under Xvfb)"
 # The layered window is shown on a virtual X screen: the back end's tests

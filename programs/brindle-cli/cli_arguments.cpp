@@ -20,6 +20,8 @@ constexpr CommandSpec kCommands[] = {
     {u"uninstall", CliCommand::Uninstall, kRunOptions | kNoRegisterOption, "UNINSTALLER"},
     {u"inspect", CliCommand::Inspect, 0, "FILE"},
     {u"extract", CliCommand::Extract, kDocumentsOption | kLanguageOption | kSilentOption, "PACKAGE and DIR"},
+    {u"plan", CliCommand::Plan, kGameOption | kDocumentsOption | kUninstallerOption | kLanguageOption, "PACKAGE"},
+    {u"verify", CliCommand::Verify, kGameOption | kDocumentsOption | kLanguageOption, "PACKAGE"},
 };
 
 }  // namespace
@@ -65,7 +67,9 @@ Expected<CliArguments> parse_cli_arguments(std::span<const std::u16string> args)
             continue;
         }
         if (option) {
-            if (spec->command == CliCommand::Inspect && arg == u"--json") {
+            const bool reports = spec->command == CliCommand::Inspect || spec->command == CliCommand::Plan ||
+                                 spec->command == CliCommand::Verify;
+            if (reports && arg == u"--json") {
                 parsed.json = true;
                 continue;
             }
@@ -105,6 +109,9 @@ Expected<CliArguments> parse_cli_arguments(std::span<const std::u16string> args)
     }
     if (spec->command == CliCommand::Install && parsed.run.game.empty()) {
         return make_error("install needs the game folder: --game DIR");
+    }
+    if ((spec->command == CliCommand::Plan || spec->command == CliCommand::Verify) && parsed.run.game.empty()) {
+        return make_error(utf16_to_utf8(spec->name) + " needs the game folder: --game DIR");
     }
     return parsed;
 }

@@ -11,13 +11,13 @@
 
 namespace brindle {
 
-enum class CliCommand { Help, Version, Install, Uninstall, Inspect, Extract, Img, Registry };
+enum class CliCommand { Help, Version, Install, Uninstall, Inspect, Extract, Img, Registry, Plan, Verify };
 
 struct CliArguments {
     CliCommand command = CliCommand::Help;
     RunOptions run;         // install and uninstall; run.package is the file
                             // (extract: run.game is the folder to extract into)
-    bool json = false;      // inspect
+    bool json = false;      // inspect, plan, verify
     // inspect --screenshots DIR: where the screenshots are written.
     std::u16string screenshots;
     ImgArguments img;  // img

@@ -12,7 +12,9 @@
 #include "brindle-cli/extract_command.h"
 #include "brindle-cli/img_command.h"
 #include "brindle-cli/inspect_command.h"
+#include "brindle-cli/plan_command.h"
 #include "brindle-cli/registry_command.h"
+#include "brindle-cli/verify_command.h"
 #include "common/console.h"
 #include "common/exit_codes.h"
 #include "common/native_program.h"
@@ -56,6 +58,10 @@ int main(int argc, char** argv) {
             return run_img(parsed->img, console);
         case CliCommand::Registry:
             return run_registry(parsed->registry, console);
+        case CliCommand::Plan:
+            return run_plan(parsed->run, parsed->json, console);
+        case CliCommand::Verify:
+            return run_verify(parsed->run, parsed->json, console);
     }
     return exit_code::kUsage;
 }

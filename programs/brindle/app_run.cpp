@@ -6,10 +6,13 @@
 
 #include "app/TfrmLanguage.h"
 #include "app/frm_main.h"
+#include "base/path.h"
 #include "base/text.h"
+#include "common/game_folder_services.h"
 #include "common/native_program.h"
 #include "common/program_folders.h"
 #include "common/program_self_delete.h"
+#include "common/program_shell.h"
 #include "gui/clock.h"
 #include "gui/folder_chooser.h"
 #include "gui/headless_backend.h"
@@ -20,6 +23,7 @@
 #include "platform/app_services.h"
 #include "platform/native_file_system.h"
 #include "platform/native_services.h"
+#include "platform/url_opener.h"
 
 namespace brindle {
 
@@ -101,10 +105,9 @@ std::optional<std::u16string> choose_folder(gui::GuiContext context, FileSystem&
 int run_application(const std::u16string& package, const std::vector<std::u16string>& keys) {
     const std::unique_ptr<FileSystem> files = make_native_file_system();
     const std::unique_ptr<Dialogs> dialogs = make_native_dialogs();
-    const std::unique_ptr<Shell> shell = make_native_shell(*files);
+    const std::unique_ptr<Shell> systemShell = make_native_shell(*files);
     const std::unique_ptr<SelfDeleteService> selfDelete = make_program_self_delete(*files);
-    const std::unique_ptr<Registry> registry = make_native_registry();
-    const NativeAppServices app = make_native_app_services();
+    NativeAppServices app = make_native_app_services();
     // The package's own name and folder are used for its uninstaller.
     auto absolute = absolute_path(*files, package, kNativeSeparator);
     if (!absolute) {
@@ -114,6 +117,16 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
 
     TMParams params;
     const bool handOff = params.ReadParams(keys) == TMParams::kHandOff;
+    // A game under Wine keeps its registry, documents and running game in
+    // its prefix. The hand-off names the game folder; otherwise the
+    // package's own folder tells (an installer saved inside the prefix).
+    GameFolderServices system =
+        game_folder_services(handOff ? params.GameFolder : std::u16string(path_parent(*absolute)));
+    if (!system.note.empty()) write_text(OutputStream::Err, system.note + u"\n");
+    const std::unique_ptr<Registry> registry = std::move(system.registry);
+    app.processes = std::move(system.processes);
+    ProgramShell programShell(*systemShell, system.documents);
+    Shell* const shell = &programShell;
 
     gui::SteadyClock clock;
     gui::TimerQueue timers(clock);
@@ -153,6 +166,13 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
     try {
         TfrmMain form(std::move(services));
         form.SetBackend(handOff ? static_cast<gui::WindowBackend*>(&hidden) : shown.backend.get());
+        // The status log's copy and the run's progress on the taskbar (none
+        // when hidden).
+        form.SetClipboard(shown.clipboard.get());
+        form.Taskbar = shown.taskbar.get();
+        // The window's links open with the desktop's default handler.
+        const std::unique_ptr<UrlOpener> links = make_native_url_opener();
+        form.Links = links.get();
         form.OnClose = [](gui::Form&, gui::TCloseAction& action) { action = gui::TCloseAction::caFree; };
         gui::MessageLoop loop(timers);
         loop.Add(form);

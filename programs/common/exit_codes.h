@@ -17,5 +17,7 @@ inline constexpr int kDamaged = 3;
 // A step failed and the game could not be put back completely; what is
 // left is listed.
 inline constexpr int kIncomplete = 4;
+// verify: an item the package installed has changed since or is missing.
+inline constexpr int kNotIntact = 5;
 
 }  // namespace brindle::exit_code

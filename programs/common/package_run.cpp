@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "common/console_dialogs.h"
 #include "common/exit_codes.h"
+#include "common/game_folder_services.h"
 #include "common/native_program.h"
 #include "common/package_check.h"
 #include "common/package_record_set.h"
@@ -124,12 +125,16 @@ int PackageRun::Run() {
         return refused;
     }
 
+    // A game under Wine keeps its registry and documents in its prefix.
+    GameFolderServices system = game_folder_services(options_.game);
+    if (!system.note.empty()) console_.line(system.note);
+    if (options_.documents.empty()) options_.documents = system.documents;
     ConsoleDialogs dialogs(console_, options_.silent);
     const std::unique_ptr<Shell> systemShell = make_native_shell(*files_);
     ProgramShell shell(*systemShell, options_.documents);
     const std::unique_ptr<SelfDeleteService> selfDelete = make_program_self_delete(*files_);
     // Opened at its first use: only packages with registry records touch it.
-    const std::unique_ptr<Registry> registry = make_native_registry();
+    const std::unique_ptr<Registry> registry = std::move(system.registry);
     TQXActionManager manager(EngineServices{*files_, dialogs, shell, *selfDelete, registry.get()});
     PackageRecordSet records(*files_, manager);
     manager.SetFileName(options_.package);

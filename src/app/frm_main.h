@@ -10,12 +10,18 @@
 //   frm_main_settings.cpp      game folder, saved settings, folder handlers
 //   frm_main_handoff.cpp       command-line hand-off, WndProc, the lock
 //   frm_main_run.cpp           the install button, the run and its finish
+//   frm_main_pages.cpp         the progress and finish pages
+//   frm_main_log.cpp           the status log and its menu
 //   frm_main_registration.cpp  the registration calls, delegated
+//   frm_main_views.cpp         the name and description shown (the "V1" view)
+//   frm_main_presentation.cpp  dragging, description scrolling, screenshot
+//                              viewers, links, the model chooser button
 //
 // The window holds every engine component as a member (the manager, the
 // data records, the install actions) and the skinned controls of its
 // design. System services come in through MainWindowServices.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +31,11 @@
 
 #include "actions/install_actions.h"
 #include "app/TzuLangManager.h"
+#include "app/frm_rpm.h"
+#include "app/frm_scrin_shot.h"
+#include "app/image_control.h"
+#include "app/main_model_choice_view.h"
+#include "app/main_xtag_view.h"
 #include "app/mod_registration.h"
 #include "app/window_languages.h"
 #include "app/window_phrases.h"
@@ -42,8 +53,10 @@
 #include "gui/edit_box.h"
 #include "gui/form.h"
 #include "gui/popup_menu.h"
+#include "gui/taskbar_progress.h"
 #include "platform/app_services.h"
 #include "platform/registry.h"
+#include "platform/url_opener.h"
 #include "presentation/mod_description_data.h"
 #include "presentation/model_choice_data.h"
 #include "presentation/screenshot_reader.h"
@@ -100,7 +113,7 @@ inline constexpr int kNarrowWidth = 811;
 inline constexpr int kHeight = 601;
 }  // namespace main_window
 
-class TfrmMain : public gui::Form, private ScreenshotView {
+class TfrmMain : public gui::Form, private ScreenshotView, private ModDescriptionView {
 public:
     explicit TfrmMain(MainWindowServices services);
     ~TfrmMain() override;
@@ -123,6 +136,9 @@ public:
     std::function<std::optional<std::u16string>(std::u16string_view title, std::u16string_view start,
                                                  std::u16string_view list, bool check)>
         ShowOwnFolderChooser;
+    // The window's taskbar button, which shows the run's progress (none:
+    // nothing shows it).
+    gui::TaskbarProgress* Taskbar = nullptr;
 
     // The application was asked to end (Application->Terminate): the
     // program leaves its message loop.
@@ -170,6 +186,12 @@ public:
     void imgLang3Click();
     void btnInstallClick();
     void btnExitClick();
+    // The window's close request (close box, Alt+F4, a close message): a
+    // run in progress refuses it, so the window holding the engine stays.
+    void FormClose(gui::TCloseAction& action);
+    // The status log's menu on the finish page.
+    void mnuLogPopup();
+    void Copytoclipboard1Click();
 
     // The run.
     void StartInstall();
@@ -235,10 +257,10 @@ public:
 
     // ---- Controls, in the order of the design.
     gui::Control imgBack;
-    gui::Control imgRPM;
+    TImage imgRPM;
     controls::VelaStechButton imgLang;
     controls::VelaStechButton btnExit;
-    gui::Control imgReplaseModel;
+    TImage imgReplaseModel;
     controls::VelaLabelColor lblNameReplaseModel;
     controls::VelaLabelColor lblReplaseModelText;
     controls::VelaStechButton btnRPM;
@@ -295,12 +317,65 @@ public:
     gui::Control GamePathInner;
     controls::VelaLabelColor VelaLabelColor1;
 
+    // ---- Presentation (the record views, the secondary windows, links).
+    // Links the records to the window's views and creates the viewers and
+    // the model chooser; start-up calls it before the package is read.
+    void ConnectRecordViews();
+    void imgBackMouseDown(gui::TMouseButton button, int x, int y);
+    void imgBackMouseMove(int x, int y);
+    void VelaSlider1Scroll(int position);
+    void lblDescriptionCaptionChange(int max);
+    void lblDescriptionMouseEnter();
+    void lblDescriptionMouseLeave();
+    // True when the wheel moved the description.
+    bool FormMouseWheelUp();
+    bool FormMouseWheelDown();
+    void QXScrinsReaderScrinLoad(const gui::Picture& picture, int index);
+    void btnUpClick();
+    void btnDwnClick();
+    void RVImageScrollImageClick(const gui::Picture& picture, int index);
+    void Label1Click();
+    void lblForumLinkClick();
+    void lblAdminLinkClick();
+    void lblUploaderTextClick();
+    void lblAutorNameClick();
+    void btnRPMClick();
+    // Opens an address with the system's default handler.
+    void OpenUrl(std::u16string_view address);
+    // What opens the window's links (none: they open nothing).
+    UrlOpener* Links = nullptr;
+    // The two screenshot viewers, used alternately, and the model chooser.
+    std::array<std::unique_ptr<TfrmScrinShot>, 2> ShotViewers;
+    std::unique_ptr<TfrmRPM> ModelWindow;
+    MainModelChoiceView* ModelView() const { return modelView_.get(); }
+
     // The services, for the program and tests.
     const MainWindowServices& Services() const { return services_; }
 
 private:
     void CreateControls();
     void ScrinLoad(scrins::ScrinFormat format, std::span<const uint8_t> bytes, uint32_t index) override;
+    // The record views (frm_main_views.cpp).
+    void SetModNameText(std::u16string_view text) override;
+    void SetModNameHint(std::u16string_view hint) override;
+    void SetModNameVisible(bool visible) override;
+    bool ModNameVisible() const override;
+    int ModNameWidth() const override;
+    int ModNameTextWidth(std::u16string_view text) const override;
+    void PlaceModName(int left, int top) override;
+    void BringModNameToFront() override;
+    void SetDescriptionText(std::u16string_view text) override;
+    void SetDescriptionVisible(bool visible) override;
+    ViewRect ModNameFrame() const override;
+    void SendModNameFrameToBack() override;
+    // The presentation (frm_main_presentation.cpp).
+    void CreateSecondaryWindows();
+    void ConnectPresentation();
+    void ShowShot(TfrmScrinShot& viewer, const gui::Picture& picture, int tag);
+    std::unique_ptr<MainModelChoiceView> modelView_;
+    std::unique_ptr<MainXTagView> xtagView_;
+    // The left button went down on a drag handle.
+    bool dragging_ = false;
 
     // Application->Terminate: the program ends when the loop next looks. A
     // hand-off that announced itself and has not answered answers "failed"

@@ -12,6 +12,11 @@ namespace brindle {
 using namespace main_window;
 
 void TfrmMain::FormCreate() {
+    // Whatever the program does on close, the window's own check comes last.
+    OnClose = [this, outer = OnClose](gui::Form& sender, gui::TCloseAction& action) {
+        if (outer) outer(sender, action);
+        FormClose(action);
+    };
     // The package is the program's own file; without its payload there is
     // nothing to install.
     zuActionManager.SetFileName(services_.program_path);
@@ -35,6 +40,8 @@ void TfrmMain::FormCreate() {
     }
     // A damaged package is refused like one without its payload: a run
     // over half a header could not be trusted.
+    // The records show what they read in the window and its secondary windows.
+    ConnectRecordViews();
     RVImageScroll.LockUpdate();
     Status loaded = zuActionManager.LoadData();
     RVImageScroll.UnlockUpdate();

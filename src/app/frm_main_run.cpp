@@ -2,11 +2,11 @@
 // with its lock and checks, the manager's events while it runs, and the
 // end of the run (registration, the result for the mod manager).
 //
-// The pages the window shows around the run are kept to their seams here
-// (ShowProgressPage, ShowFinishPage): the visible page flow builds on
-// them.
+// The pages the window shows around the run are in frm_main_pages.cpp,
+// the status log in frm_main_log.cpp.
 
 #include "app/frm_main.h"
+#include "app/frm_main_pages.h"
 #include "app/uninstaller_place.h"
 
 #include "base/md5.h"
@@ -17,15 +17,6 @@
 namespace brindle {
 
 using namespace main_window;
-
-namespace {
-
-// The smallest program file that can be a package.
-constexpr uint64_t kMinimumPackageSize = 8024;
-// Status lines the description label shows.
-constexpr size_t kShownLogLines = 100;
-
-}  // namespace
 
 void TfrmMain::btnInstallClick() {
     if (!ChecksBeforeRun()) return;
@@ -47,8 +38,9 @@ void TfrmMain::btnInstallClick() {
     lblReplaseModelText.SetVisible(false);
     btnRPM.SetVisible(false);
     lblReplaseModel.Visible = false;
-    // The partner-offer page comes before the run when offers were loaded;
-    // none are in this build.
+    // An installer with partner offers shows their page here, which moves
+    // on to the run itself (Step 1). Offers are never loaded in this build:
+    // HasOffers stays false.
     Step = 1;
     StartInstall();
 }
@@ -87,7 +79,10 @@ void TfrmMain::StartInstall() {
     }
     zuActionManager.SetUninstallFile(UninstallFileOfRun());
     SetCreatingBacup();
-    if (zuActionManager.FileSize(zuActionManager.FileName()) > kMinimumPackageSize) ShowProgressPage(installer);
+    const SelectionPageState selectionPage = KeepSelectionPage(*this);
+    // The package was read whole at start-up, so the program file is a
+    // real one: every run shows its progress page.
+    ShowProgressPage(installer);
 
     btnTypeInstall.SetEnabled(false);
     chkSave.SetEnabled(false);
@@ -103,10 +98,15 @@ void TfrmMain::StartInstall() {
     if (!finishRaised_) {
         // The run was refused before it began (the uninstaller could not be
         // written, its box said why): nothing changed, and the window must
-        // not stay locked in its running state.
+        // not stay locked in its running state. The selection page comes
+        // back, and the next click tries again.
+        RestoreSelectionPage(*this, selectionPage);
+        Step = 1;
         Running = false;
         btnExit.SetEnabled(true);
         btnInstall.SetEnabled(true);
+        btnTypeInstall.SetEnabled(true);
+        chkSave.SetEnabled(true);
         RemoveCreatedFolder();
         UnlockGameFolder();
         if (HandOff) {
@@ -116,55 +116,21 @@ void TfrmMain::StartInstall() {
     }
 }
 
-void TfrmMain::ShowProgressPage(bool installer) {
-    HideSetupControls();
-    lblDescription.SetCaption(u"");
-    lblDescription.SetVisible(true);
-    lblDescription.SetHeight(195);
-    VelaSlider1.SetHeight(195);
-    Progress.SetVisible(true);
-    lblModName.SetCaption(Phrase(installer ? window_phrase::kInstallingTitle : window_phrase::kUninstallingTitle));
-    lblStatus.SetCaption(Phrase(installer ? window_phrase::kInstallingWait : window_phrase::kUninstallingWait));
-    lblStatus.SetVisible(true);
-    lblModName.SetLeft(lblDescription.Left());
-    lblModName.SetVisible(true);
-}
-
-void TfrmMain::HideSetupControls() {
-    for (gui::Control* control : std::initializer_list<gui::Control*>{
-             &btnOpen, &imgPodlojkaEdt, &edtPath, &lblSelectFolder, &Progress, &btnTypeInstall, &lblTypeInstall,
-             &chkSave, &lblSave, &btnInstall, &lblModName, &lblAutorName, &lblUploaderCaption, &lblUploaderText,
-             &lblAutorNameCaption, &lblEmailCaption, &lblEmailText, &lblWebText, &lblWebCaption, &chkCustomInstall,
-             &chkUserInstall, &lblCustomInstall, &lblUserInstall}) {
-        control->SetVisible(false);
-    }
-    // So that a language change does not show them again.
-    QXCustomHeaderData.Visible = false;
-    QXUpploaderDescriptionData1.Visible = false;
-}
-
 void TfrmMain::zuActionManagerProgress() {
     const uint64_t max = zuActionManager.ProgressMax();
     if (max != 0) {
         const int64_t share = static_cast<int64_t>(zuActionManager.Progress() * 100 / max) - OfferShare;
         Progress.SetPosition(static_cast<int>(std::min<int64_t>(share, Progress.Max())));
     }
+    if (Taskbar) Taskbar->SetValue(zuActionManager.Progress(), max);
+    // The window repaints, moves and answers clicks while the run goes on;
+    // Running and the disabled buttons keep those clicks harmless.
     if (ProcessMessages) ProcessMessages();
-}
-
-void TfrmMain::zuActionManagerAction(std::u16string& wPath, std::u16string& wData) {
-    std::vector<std::u16string>& log = zuActionManager.ActionLog();
-    log.push_back(wData + wPath);
-    const size_t first = log.size() > kShownLogLines ? log.size() - kShownLogLines : 0;
-    std::u16string shown;
-    for (size_t i = first; i < log.size(); ++i) shown += log[i] + u"\n";
-    if (log.size() < kShownLogLines) shown += u"\n";
-    lblDescription.SetCaption(std::move(shown));
-    VelaSlider1.SetPosition(VelaSlider1.Max());
 }
 
 void TfrmMain::zuActionManagerError() {
     RVImageScroll.ClearEntries();
+    RVImageScroll.Invalidate();
     Progress.SetPosition(Progress.Max());
     PartnerInstall = false;
 }
@@ -182,7 +148,13 @@ void TfrmMain::RemoveCreatedFolder() {
 void TfrmMain::zuActionManagerFinish() {
     finishRaised_ = true;
     const bool succeeded = RunSucceeded();
-    if (!succeeded) RemoveCreatedFolder();
+    if (!succeeded) {
+        RemoveCreatedFolder();
+        // The rollback read the package's header again, screenshots
+        // included; the strip stays empty after a failure.
+        RVImageScroll.ClearEntries();
+        RVImageScroll.Invalidate();
+    }
     if (HandOff) {
         if (succeeded) {
             zuActionManager.SetSelfDelete(true);
@@ -239,35 +211,25 @@ void TfrmMain::FinishRun() {
     }
 }
 
-void TfrmMain::ShowFinishPage() {
-    UnlockGameFolder();
-    HideSetupControls();
-    lblStatus.SetVisible(true);
-    btnInstall.SetCaption(Phrase(window_phrase::kFinish));
-    btnInstall.SetEnabled(true);
-    btnInstall.SetVisible(true);
-    lblModName.SetVisible(true);
-    if (!RunSucceeded()) {
-        lblForumLink.SetVisible(true);
-        lblAdminLink.SetVisible(true);
-    } else {
-        lblInfo.SetTop(lblInfo.Top() + 10);
-    }
-    Running = false;
-    // The texts of the finish page follow the language.
-    zuLangManager.RaiseLangChange(zuLangManager.rDefaultLanguage());
-    lblInfo.SetVisible(true);
-    ++Step;
-}
-
 void TfrmMain::CloseAfterFinish() {
     Finished();
     Terminate();
 }
 
+void TfrmMain::FormClose(gui::TCloseAction& action) {
+    // The run executes inside the install button's handler and its
+    // components belong to this window: freeing it now would pull them
+    // from under the run.
+    if (Running) action = gui::TCloseAction::caNone;
+}
+
 void TfrmMain::btnExitClick() {
     btnExit.SetEnabled(false);
+    // Enabled again when the run finishes.
     if (Running) return;
+    for (auto& viewer : ShotViewers) {
+        if (viewer && viewer->Visible()) viewer->Hide();
+    }
     // Finished saves the settings (only after a run) and closes.
     if (RunFinished) {
         Finished();

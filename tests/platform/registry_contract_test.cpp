@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -17,12 +18,15 @@
 #include "platform/win32/win32_registry.h"
 #else
 #include "platform/posix/sqlite_registry.h"
+#include "platform/posix/wine_registry.h"
 #endif
 
 namespace brindle {
 namespace {
 
-enum class Kind { Fake, Native };
+// Wine: the registry of the prefix named by BRINDLE_TEST_WINEPREFIX (an
+// initialised one), through Wine's reg tool; skipped without one.
+enum class Kind { Fake, Native, Wine };
 
 #ifndef _WIN32
 std::string temp_database() {
@@ -43,6 +47,18 @@ protected:
     void SetUp() override {
         if (GetParam() == Kind::Fake) {
             registry_ = std::make_unique<FakeRegistry>();
+        } else if (GetParam() == Kind::Wine) {
+#ifndef _WIN32
+            const char* prefix = std::getenv("BRINDLE_TEST_WINEPREFIX");
+            const char* path = std::getenv("PATH");
+            auto wine = find_wine_program(path ? path : "");
+            if (prefix == nullptr || prefix[0] == '\0' || !wine) {
+                GTEST_SKIP() << "set BRINDLE_TEST_WINEPREFIX to an initialised Wine prefix";
+            }
+            registry_ = make_wine_registry(prefix, *wine);
+#else
+            GTEST_SKIP() << "the Windows build uses the system registry";
+#endif
         } else {
 #ifdef _WIN32
             registry_ = make_win32_registry();
@@ -58,6 +74,7 @@ protected:
     }
 
     void TearDown() override {
+        if (!registry_) return;
         for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
             if (auto exists = registry_->key_exists(root, base_); exists && *exists) {
                 (void)registry_->delete_key(root, base_);
@@ -191,9 +208,11 @@ TEST_P(RegistryContract, ExclusiveWorkRunsAndReportsItsOutcome) {
     EXPECT_EQ(failed.error().code, 5u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RegistryContract, testing::Values(Kind::Fake, Kind::Native),
+INSTANTIATE_TEST_SUITE_P(Backends, RegistryContract, testing::Values(Kind::Fake, Kind::Native, Kind::Wine),
                          [](const testing::TestParamInfo<Kind>& info) {
-                             return std::string(info.param == Kind::Fake ? "Fake" : "Native");
+                             return std::string(info.param == Kind::Fake     ? "Fake"
+                                                : info.param == Kind::Native ? "Native"
+                                                                             : "Wine");
                          });
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "platform/app_services.h"
+#include "platform/posix/wine_processes.h"
 
 namespace brindle {
 
@@ -61,6 +62,8 @@ struct DirCloser {
 
 class PosixProcesses final : public Processes {
 public:
+    explicit PosixProcesses(std::string winePrefix) : winePrefix_(std::move(winePrefix)) {}
+
     bool is_running(std::u16string_view name) override {
         // Kernel threads and processes of other users show no program.
         if (name.empty()) return false;
@@ -73,10 +76,18 @@ public:
             // Under Wine the process runs the loader; its arguments name
             // the Windows program.
             std::u16string wine = wine_program_name(read_small_file(folder + "/cmdline"));
-            if (!wine.empty() && equals_ignore_case(wine, name)) return true;
+            if (!wine.empty() && equals_ignore_case(wine, name) &&
+                (winePrefix_.empty() || wine_process_may_run_in(folder, winePrefix_))) {
+                return true;
+            }
         }
         return false;
     }
+
+private:
+    // The game's prefix, when it has one: Windows programs of other
+    // prefixes do not count.
+    std::string winePrefix_;
 };
 
 }  // namespace
@@ -95,6 +106,10 @@ std::u16string wine_program_name(std::string_view cmdline) {
     return {};
 }
 
-std::unique_ptr<Processes> make_native_processes() { return std::make_unique<PosixProcesses>(); }
+std::unique_ptr<Processes> make_native_processes() { return std::make_unique<PosixProcesses>(std::string()); }
+
+std::unique_ptr<Processes> make_posix_processes(std::string wine_prefix) {
+    return std::make_unique<PosixProcesses>(std::move(wine_prefix));
+}
 
 }  // namespace brindle

@@ -1,8 +1,11 @@
 #pragma once
 // Running processes on Linux, read from /proc.
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/processes.h"
 
 namespace brindle {
 
@@ -11,5 +14,10 @@ namespace brindle {
 // bytes of /proc/<pid>/cmdline) that ends in ".exe", without regard to
 // case; empty when none does.
 std::u16string wine_program_name(std::string_view cmdline);
+
+// The running-program check for a game in the Wine prefix `wine_prefix`
+// (absolute, links resolved; empty for none): a Windows program counts
+// unless it is known to run in another prefix (posix/wine_processes.h).
+std::unique_ptr<Processes> make_posix_processes(std::string wine_prefix);
 
 }  // namespace brindle
