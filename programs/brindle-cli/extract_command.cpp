@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "common/console_dialogs.h"
 #include "common/exit_codes.h"
+#include "common/game_folder_services.h"
 #include "common/native_program.h"
 #include "common/package_check.h"
 #include "common/package_record_set.h"
@@ -71,6 +72,13 @@ int run_extract(const RunOptions& given, Console& console) {
                       shown(options.package) + u" is an uninstaller; only an installer can be extracted");
     }
 
+    // A game folder in a Wine prefix takes the documents records into the
+    // prefix's user folder. Extraction writes no registry.
+    if (options.documents.empty()) {
+        GameFolderServices system = game_folder_services(options.game);
+        if (!system.note.empty()) console.line(system.note);
+        options.documents = system.documents;
+    }
     ConsoleDialogs dialogs(console, options.silent);
     const std::unique_ptr<Shell> systemShell = make_native_shell(*files);
     ProgramShell shell(*systemShell, options.documents);

@@ -262,6 +262,7 @@ int run_plan(const RunOptions& options, bool json, Console& console) {
     request.game = setup->game;
     request.uninstaller = setup->uninstaller;
     request.language = options.language;
+    request.registry_folder = setup->registry_folder;
     if (auto free = free_disk_space(setup->game)) request.free_space = *free;
     auto plan = make_install_plan(*setup->files, setup->registry.get(), *setup->shell, request);
     if (!plan) {

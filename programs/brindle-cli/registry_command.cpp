@@ -5,6 +5,10 @@
 
 #include "base/text.h"
 #include "common/exit_codes.h"
+#include "common/game_folder_services.h"
+#include "common/native_program.h"
+#include "common/program_folders.h"
+#include "platform/native_file_system.h"
 #include "platform/native_services.h"
 #include "platform/win_error.h"
 
@@ -76,10 +80,19 @@ Status dump_key(Registry& registry, RegistryRoot root, const std::u16string& key
 
 Expected<RegistryArguments> parse_registry_arguments(std::span<const std::u16string> args) {
     if (args.empty() || args[0] != u"dump") return make_error("registry needs a command: registry dump [KEY]");
-    if (args.size() > 2) return make_error("registry dump takes at most one KEY");
     RegistryArguments parsed;
-    if (args.size() < 2) return parsed;
-    std::u16string key = args[1];
+    std::vector<std::u16string> keys;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] != u"--game") {
+            keys.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) return make_error("--game needs a folder");
+        parsed.game = args[++i];
+    }
+    if (keys.size() > 1) return make_error("registry dump takes at most one KEY");
+    if (keys.empty()) return parsed;
+    std::u16string key = keys[0];
     while (!key.empty() && key.back() == u'\\') key.pop_back();
     parsed.key = key;
     for (const RootName& root : kRootNames) {
@@ -99,7 +112,22 @@ Expected<std::vector<std::u16string>> dump_registry(Registry& registry, Registry
 }
 
 int run_registry(const RegistryArguments& args, Console& console) {
-    const std::unique_ptr<Registry> registry = make_native_registry();
+    std::unique_ptr<Registry> registry;
+    if (args.game.empty()) {
+        registry = make_native_registry();
+    } else {
+        // The registry the game folder's installations recorded into: a
+        // Wine prefix's own for a game inside one.
+        const std::unique_ptr<FileSystem> files = make_native_file_system();
+        auto game = absolute_path(*files, args.game, kNativeSeparator);
+        if (!game) {
+            console.error(u"brindle-cli: the current folder cannot be read: " + utf8_to_utf16(game.error().message));
+            return exit_code::kFailed;
+        }
+        GameFolderServices system = game_folder_services(*game);
+        if (!system.note.empty()) console.error(system.note);
+        registry = std::move(system.registry);
+    }
     auto lines = dump_registry(*registry, args.root, args.key);
     if (!lines) {
         const Error& error = lines.error();

@@ -1,11 +1,14 @@
 #pragma once
 // brindle-cli registry: shows what the installers keep in the registry.
 //
-//   registry dump [KEY]   KEY and every key below it with their values;
+//   registry dump [KEY] [--game DIR]
+//                         KEY and every key below it with their values;
 //                         KEY starts with HKEY_LOCAL_MACHINE (HKLM) or
 //                         HKEY_CURRENT_USER (HKCU), and without a root
 //                         names a key below HKEY_LOCAL_MACHINE (default:
-//                         HKEY_LOCAL_MACHINE\SOFTWARE\Tessaly)
+//                         HKEY_LOCAL_MACHINE\SOFTWARE\Tessaly), in the
+//                         registry DIR's installations use (a Wine
+//                         prefix's own for a game inside one)
 //
 // The output is in the style of an exported registry file:
 //
@@ -28,6 +31,9 @@ namespace brindle {
 struct RegistryArguments {
     RegistryRoot root = RegistryRoot::LocalMachine;
     std::u16string key = u"SOFTWARE\\Tessaly";
+    // --game DIR: the registry that folder's installations use (a Wine
+    // prefix's own); empty: the program's own.
+    std::u16string game;
 };
 
 // `args` follow the word "registry". Errors are usage errors.

@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "common/exit_codes.h"
+#include "common/game_folder_services.h"
 #include "common/native_program.h"
 #include "common/package_check.h"
 #include "common/program_folders.h"
@@ -82,7 +83,14 @@ std::optional<TrialSetup> prepare_trial(const RunOptions& options, std::u16strin
         return refuse(exit_code::kUsage, shown_path(paths.package) + u" is an uninstaller; " + std::u16string(command) +
                                              u" takes the package that installs the mod");
     }
-    setup.registry = ExistingRegistry();
+    // A game under Wine keeps its registry and documents in its prefix.
+    // The prefix's registry is only read here: the trial run records its
+    // changes in an overlay above it.
+    GameFolderServices system = game_folder_services(paths.game);
+    if (!system.note.empty()) console.error(system.note);
+    if (paths.documents.empty()) paths.documents = system.documents;
+    setup.registry = system.registry_folder ? std::move(system.registry) : ExistingRegistry();
+    setup.registry_folder = std::move(system.registry_folder);
     setup.systemShell = make_native_shell(*setup.files);
     setup.shell = std::make_unique<ProgramShell>(*setup.systemShell, paths.documents);
     setup.package = std::move(paths.package);

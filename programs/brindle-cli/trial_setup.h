@@ -5,6 +5,7 @@
 // opened only where it exists already: opening the database would create
 // it, and these commands write nothing.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ struct TrialSetup {
     std::u16string package;
     std::u16string game;
     std::u16string uninstaller;
+    // The game folder as the registry names it (a game in a Wine prefix).
+    std::function<std::u16string(std::u16string_view)> registry_folder;
 };
 
 // Null with the exit code in `code` (the message printed) when the run

@@ -106,7 +106,7 @@ int run_verify(const RunOptions& options, bool json, Console& console) {
     int code = exit_code::kDone;
     auto setup = prepare_trial(options, u"verify", console, code);
     if (!setup) return code;
-    CheckRequest request{setup->package, setup->game, options.language};
+    CheckRequest request{setup->package, setup->game, options.language, setup->registry_folder};
     auto check = check_installation(*setup->files, setup->registry.get(), *setup->shell, known_body_scanners(), request);
     if (!check) {
         console.error(u"brindle-cli verify: the installation could not be checked: " +

@@ -153,7 +153,7 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
     if (auto self = own_program_path()) runner = *self;
 #endif
     MainWindowServices services{
-        EngineServices{*files, *dialogs, *shell, *selfDelete, registry.get()},
+        EngineServices{*files, *dialogs, *shell, *selfDelete, registry.get(), system.registry_folder},
         app.view(),
         context,
         *absolute,

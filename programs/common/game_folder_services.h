@@ -6,6 +6,7 @@
 // Wine, look) and writes the documents records into the prefix's user
 // folder. Elsewhere, and on Windows, these are the system's own.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ struct GameFolderServices {
     std::unique_ptr<Processes> processes;  // never null
     std::u16string documents;              // empty: the user's own folder
     std::u16string wine_prefix;            // empty: the folder is in none
+    // The game folder's text as the registry records it (see
+    // EngineServices::registry_folder); null: as written. In a prefix whose
+    // registry is used, the Windows path its programs know the folder by.
+    std::function<std::u16string(std::u16string_view)> registry_folder;
     // One line for the terminal naming the prefix and where the registry
     // is kept; empty outside a prefix.
     std::u16string note;

@@ -8,6 +8,7 @@
 #include "platform/posix/sqlite_registry.h"
 #include "platform/posix/wine_prefix.h"
 #include "platform/posix/wine_registry.h"
+#include "platform/posix/wine_windows_path.h"
 
 namespace brindle {
 
@@ -38,6 +39,10 @@ GameFolderServices game_folder_services(std::u16string_view game_folder) {
     const char* search = std::getenv("PATH");
     if (std::optional<std::string> wine = find_wine_program(search != nullptr ? search : "")) {
         services.registry = make_wine_registry(*prefix, *wine);
+        services.registry_folder = [prefix = *prefix](std::u16string_view folder) {
+            const std::optional<std::string> windows = wine_windows_path(prefix, utf16_to_utf8(folder));
+            return windows ? utf8_to_utf16(*windows) : std::u16string(folder);
+        };
         services.note = u"Wine prefix: " + services.wine_prefix + u" (registry through wine reg)";
     } else {
         services.registry = make_native_registry();

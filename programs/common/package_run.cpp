@@ -135,7 +135,8 @@ int PackageRun::Run() {
     const std::unique_ptr<SelfDeleteService> selfDelete = make_program_self_delete(*files_);
     // Opened at its first use: only packages with registry records touch it.
     const std::unique_ptr<Registry> registry = std::move(system.registry);
-    TQXActionManager manager(EngineServices{*files_, dialogs, shell, *selfDelete, registry.get()});
+    TQXActionManager manager(
+        EngineServices{*files_, dialogs, shell, *selfDelete, registry.get(), std::move(system.registry_folder)});
     PackageRecordSet records(*files_, manager);
     manager.SetFileName(options_.package);
     manager.SetAutoInstall(true);

@@ -51,7 +51,7 @@ Status TQXRegistry::InstallMod() {
         } else {
             done = registry->exclusive(kAccountsLock, [&]() -> Status {
                 if (!looked) {
-                    BRINDLE_TRY(account, GetAccountName(*registry, manager->GamePath()));
+                    BRINDLE_TRY(account, GetAccountName(*registry, manager->RegisteredGamePath()));
                     looked = true;
                 }
                 return Apply(*registry, account);
@@ -71,7 +71,7 @@ Status TQXRegistry::Apply(Registry& registry, std::u16string& account) {
     TQXActionManager& manager = *ActionManager();
     if (!manager.Installator()) return RemoveRegInfo(registry, account, data_);
     if (account.empty()) {
-        BRINDLE_TRY(account, CreateAccount(registry, manager.GameTitle(), manager.GamePath()));
+        BRINDLE_TRY(account, CreateAccount(registry, manager.GameTitle(), manager.RegisteredGamePath()));
     }
     // The undo record goes first: removing an entry that was never written
     // is harmless, an entry written without its undo record would stay.

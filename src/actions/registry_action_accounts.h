@@ -10,7 +10,8 @@
 //                                            "Name"        string  the mod's name
 //                                            <mod id>      string  empty
 //
-// <hash> is PathHash of the folder path. The key "Corvex" below
+// <hash> is PathHash of the folder path as the registry's programs know it
+// (TQXActionManager::RegisteredGamePath). The key "Corvex" below
 // SOFTWARE\Tessaly belongs to the mod manager and is never an account.
 //
 // Taking the next account number reads "Account" and writes it back: it

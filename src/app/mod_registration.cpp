@@ -70,7 +70,7 @@ std::u16string ModRegistration::UninstallerPlace() const {
 }
 
 Status ModRegistration::SaveModInfo() {
-    return SaveModInfoToRegisry(name_without_exe(manager_.FileName()), kGame, manager_.GamePath(),
+    return SaveModInfoToRegisry(name_without_exe(manager_.FileName()), kGame, manager_.RegisteredGamePath(),
                                 manager_.PackageIni().ReadString(kModSection, u"ID_MOD", u""));
 }
 
@@ -138,7 +138,7 @@ int ModRegistration::ReadFolderAccount(std::u16string_view game, std::u16string_
 }
 
 int ModRegistration::GetCurrentAccount(std::u16string_view game) {
-    const int account = ReadFolderAccount(game, manager_.GamePath());
+    const int account = ReadFolderAccount(game, manager_.RegisteredGamePath());
     if (account < 0) return -1;
     if (account > 0) currentAccount_ = account;
     return currentAccount_;
@@ -165,7 +165,7 @@ Status ModRegistration::CreateShorcutToProgramms() {
 }
 
 Status ModRegistration::RemoveModInfo() {
-    return RemoveModInfoFromRegistry(name_without_exe(manager_.FileName()), kGame, manager_.GamePath(),
+    return RemoveModInfoFromRegistry(name_without_exe(manager_.FileName()), kGame, manager_.RegisteredGamePath(),
                                      manager_.PackageIni().ReadString(kModSection, u"ID_MOD", u""));
 }
 
@@ -175,7 +175,13 @@ Status ModRegistration::RemoveModInfoFromRegistry(std::u16string_view /*name*/, 
     Registry& registry = *services_.registry;
     // The folder the installation registered under, as it wrote it.
     std::u16string recorded = manager_.PackageIni().ReadString(kModSection, u"UNINSTALL_PATH", u"");
-    if (recorded.empty()) recorded = folder;
+    // An installation recorded the folder as written; the registry names
+    // it as its programs see it.
+    if (recorded.empty()) {
+        recorded = folder;
+    } else if (const auto& registryFolder = manager_.Services().registry_folder) {
+        recorded = registryFolder(recorded);
+    }
     if (!recorded.empty() && !is_path_separator(recorded.back())) recorded += u'\\';
 
     BRINDLE_TRY(const bool gameKnown, registry.key_exists(kRoot, game_key(game)));
@@ -197,7 +203,7 @@ Status ModRegistration::DeleteShorcutFromProgramms() {
     // folder holds the shortcut. Without one (a folder found fresh, or never
     // registered) the number at hand belongs to another folder, or to none:
     // a shortcut of the same name there is another installation's.
-    const int account = ReadFolderAccount(kGame, manager_.GamePath());
+    const int account = ReadFolderAccount(kGame, manager_.RegisteredGamePath());
     if (account < 0) return no_registry();
     if (account == 0) return {};
     currentAccount_ = account;
@@ -222,15 +228,17 @@ void ModRegistration::SetCreatingBacup() {
 void ModRegistration::zuActionManagerSetAccount(TQXLangSource& /*sender*/, std::u16string& wPath,
                                                 std::u16string& wData) {
     const std::u16string gamePath = manager_.GamePath();
-    const std::u16string hash = utf8_to_utf16(PathHash(gamePath));
+    // The registry names the folder as its own programs see it.
+    const std::u16string registered = manager_.RegisteredGamePath();
+    const std::u16string hash = utf8_to_utf16(PathHash(registered));
     auto marked = write_archive_mark(services_.files, gamePath);
     if (marked && *marked) {
         // A fresh game: what was remembered of this folder is gone with the
         // old copy of the game. Failures are quiet, as the rest of it.
-        const int account = ReadFolderAccount(kGame, gamePath);
+        const int account = ReadFolderAccount(kGame, registered);
         if (account > 0) currentAccount_ = account;
         if (services_.registry != nullptr) {
-            const std::u16string key = folder_key(kGame, gamePath);
+            const std::u16string key = folder_key(kGame, registered);
             if (auto exists = services_.registry->key_exists(kRoot, key); exists && *exists) {
                 (void)services_.registry->delete_key(kRoot, key);
             }

@@ -16,7 +16,9 @@
 //   ...\<hash>\Models\<REPLASE_MODEL>         a mod that replaced that model
 //
 // A mod entry holds strings only (see registration_values.h). <hash> is
-// PathHash of the game folder exactly as written.
+// PathHash of the game folder as the registry names it (the manager's
+// RegisteredGamePath: GamePath exactly as written, or for a game in a Wine
+// prefix the Windows path the prefix's programs know it by).
 //
 // Everything here is quiet by design: the window shows no message when the
 // registry or the Start menu cannot be used. The calls still return what

@@ -56,6 +56,10 @@ struct EngineServices {
     // The registry the registry action writes; null where a program has
     // none (its records then fail with a clear error).
     Registry* registry = nullptr;
+    // The game folder's text as the registry records it (hashed into key
+    // names, stored in "install"). Null: the folder as written. A game in a
+    // Wine prefix is named as the Windows programs there see it.
+    std::function<std::u16string(std::u16string_view)> registry_folder = nullptr;
 };
 
 // A named folder records may target instead of the game folder.
@@ -143,6 +147,11 @@ public:
     // passing what its handler leaves to every data record's SetAccount. An
     // empty value only clears it.
     void wGamePath(std::u16string_view path);
+    // GamePath as the registry names it (see EngineServices::registry_folder);
+    // file operations use GamePath itself.
+    std::u16string RegisteredGamePath() const {
+        return services_.registry_folder ? services_.registry_folder(gamePath_) : gamePath_;
+    }
     bool AutoInstall() const { return autoInstall_; }
     void SetAutoInstall(bool value) { autoInstall_ = value; }
 

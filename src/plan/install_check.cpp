@@ -81,7 +81,7 @@ std::string_view item_state_name(ItemState state) {
 Expected<InstallCheck> check_installation(FileSystem& files, Registry* registry, Shell& shell,
                                           const BodyScanners& scanners, const CheckRequest& request) {
     InstallCheck check;
-    TrialRun trial(files, registry, shell);
+    TrialRun trial(files, registry, shell, request.registry_folder);
     TrialRequest run{request.package, request.game, {}, false, request.language};
     BRINDLE_TRY(const TrialResult result, trial.Run(run));
     if (!result.installer) return make_error("the file is an uninstaller, not an installer");

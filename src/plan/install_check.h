@@ -13,6 +13,7 @@
 #include "base/expected.h"
 #include "engine/package_inspector.h"
 #include "plan/change_list.h"
+#include "plan/trial_run.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
@@ -36,6 +37,7 @@ struct CheckRequest {
     std::u16string package;
     std::u16string game;
     std::u16string language = u"EN";
+    RegistryFolderName registry_folder;  // empty: the folder as written
 };
 
 struct InstallCheck {

@@ -56,7 +56,7 @@ std::vector<PlanConflict> find_conflicts(const ChangeList& changes, const std::v
 Expected<InstallPlan> make_install_plan(FileSystem& files, Registry* registry, Shell& shell,
                                         const PlanRequest& request) {
     InstallPlan plan;
-    TrialRun trial(files, registry, shell);
+    TrialRun trial(files, registry, shell, request.registry_folder);
     BRINDLE_TRY(plan.run, trial.Run(TrialRequest{request.package, request.game, request.uninstaller, true,
                                                  request.language}));
     if (!plan.run.installer) return make_error("the file is an uninstaller, not an installer");
@@ -67,10 +67,10 @@ Expected<InstallPlan> make_install_plan(FileSystem& files, Registry* registry, S
     plan.space = DiskSpace{plan.changes.bytes_needed, request.free_space};
 
     std::vector<ModFootprint> footprints;
-    for (const InstalledMod& mod : installed_mods(files, registry, request.game)) {
+    for (const InstalledMod& mod : installed_mods(files, registry, request.game, request.registry_folder)) {
         // A reinstallation meets its own earlier installation: no conflict.
         if (!plan.run.uninstaller.empty() && equals_ignore_case(mod.uninstaller, plan.run.uninstaller)) continue;
-        ModFootprint footprint = mod_footprint(files, registry, shell, mod, request.game);
+        ModFootprint footprint = mod_footprint(files, registry, shell, mod, request.game, request.registry_folder);
         if (!footprint.problem.empty()) {
             plan.notes.push_back(u"the uninstaller " + mod.uninstaller + u" could not be read: " +
                                  utf8_to_utf16(footprint.problem));

@@ -25,6 +25,7 @@ struct PlanRequest {
     std::u16string language = u"EN";
     // The free room on the game folder's volume; absent: unknown.
     std::optional<uint64_t> free_space;
+    RegistryFolderName registry_folder;  // empty: the folder as written
 };
 
 // A file or archive entry the package would change that an installed mod

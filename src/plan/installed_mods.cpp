@@ -30,7 +30,8 @@ bool PlainFileName(std::u16string_view name) {
 
 }  // namespace
 
-std::vector<InstalledMod> installed_mods(FileSystem& files, Registry* registry, std::u16string_view game) {
+std::vector<InstalledMod> installed_mods(FileSystem& files, Registry* registry, std::u16string_view game,
+                                        const RegistryFolderName& registry_folder) {
     const std::u16string folder = uninstaller_folder(game);
     std::map<std::u16string, InstalledMod> found;
     auto add = [&](std::u16string_view fileName, std::u16string name) {
@@ -44,7 +45,8 @@ std::vector<InstalledMod> installed_mods(FileSystem& files, Registry* registry, 
         if (mod.name.empty()) mod.name = std::u16string(fileName);
     };
     if (registry != nullptr) {
-        const std::u16string folderKey = std::u16string(kModsKey) + utf8_to_utf16(PathHash(game));
+        const std::u16string named = registry_folder ? registry_folder(game) : std::u16string(game);
+        const std::u16string folderKey = std::u16string(kModsKey) + utf8_to_utf16(PathHash(named));
         auto visit = [&](const std::u16string& key) {
             add(ReadText(*registry, key, u"uninst"), ReadText(*registry, key, u"name"));
         };
@@ -73,9 +75,9 @@ std::vector<InstalledMod> installed_mods(FileSystem& files, Registry* registry, 
 }
 
 ModFootprint mod_footprint(FileSystem& files, Registry* registry, Shell& shell, const InstalledMod& mod,
-                           std::u16string_view game) {
+                           std::u16string_view game, const RegistryFolderName& registry_folder) {
     ModFootprint footprint{mod, {}, {}, {}};
-    TrialRun trial(files, registry, shell);
+    TrialRun trial(files, registry, shell, registry_folder);
     TrialRequest request;
     request.package = mod.uninstaller;
     request.game = std::u16string(game);

@@ -11,6 +11,7 @@
 
 #include "base/expected.h"
 #include "plan/change_list.h"
+#include "plan/trial_run.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
@@ -25,7 +26,8 @@ struct InstalledMod {
 
 // `game` ends with its separator, as the installer hashed it for the
 // folder's registry key. Sorted by path; each uninstaller once.
-std::vector<InstalledMod> installed_mods(FileSystem& files, Registry* registry, std::u16string_view game);
+std::vector<InstalledMod> installed_mods(FileSystem& files, Registry* registry, std::u16string_view game,
+                                        const RegistryFolderName& registry_folder = {});
 
 struct ModFootprint {
     InstalledMod mod;
@@ -37,6 +39,6 @@ struct ModFootprint {
 
 // What running `mod`'s uninstaller on `game` would change.
 ModFootprint mod_footprint(FileSystem& files, Registry* registry, Shell& shell, const InstalledMod& mod,
-                           std::u16string_view game);
+                           std::u16string_view game, const RegistryFolderName& registry_folder = {});
 
 }  // namespace brindle

@@ -71,8 +71,8 @@ struct RecordSet {
 
 }  // namespace
 
-TrialRun::TrialRun(FileSystem& real, brindle::Registry* registry, Shell& shell)
-    : files_(real), registry_(registry), shell_(shell) {}
+TrialRun::TrialRun(FileSystem& real, brindle::Registry* registry, Shell& shell, RegistryFolderName registry_folder)
+    : files_(real), registry_(registry), shell_(shell), registryFolder_(std::move(registry_folder)) {}
 
 TrialRun::~TrialRun() = default;
 
@@ -81,7 +81,7 @@ Expected<TrialResult> TrialRun::Run(const TrialRequest& request) {
     KeepFiles keep;
     TrialResult result;
     std::vector<std::u16string> madeFolders;
-    TQXActionManager manager(EngineServices{files_, dialogs, shell_, keep, &registry_});
+    TQXActionManager manager(EngineServices{files_, dialogs, shell_, keep, &registry_, registryFolder_});
     RecordSet records(files_, manager);
     manager.SetFileName(request.package);
     manager.SetAutoInstall(true);

@@ -10,6 +10,7 @@
 // rolled back inside the overlay); an uninstaller restores the game inside
 // the overlay. Nothing is registered and no archive mark is written.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@
 #include "platform/shell.h"
 
 namespace brindle {
+
+// The game folder as the registry names it; see EngineServices::registry_folder.
+using RegistryFolderName = std::function<std::u16string(std::u16string_view)>;
 
 struct TrialRequest {
     // Absolute paths.
@@ -51,7 +55,9 @@ class TrialRun {
 public:
     // `real` and `registry` (which may be null) are only read. `shell`
     // gives the documents folder.
-    TrialRun(FileSystem& real, Registry* registry, Shell& shell);
+    // `registry_folder` names the game folder as the registry knows it (a
+    // game in a Wine prefix: its Windows path); empty: as written.
+    TrialRun(FileSystem& real, Registry* registry, Shell& shell, RegistryFolderName registry_folder = {});
     ~TrialRun();
     TrialRun(const TrialRun&) = delete;
     TrialRun& operator=(const TrialRun&) = delete;
@@ -67,6 +73,7 @@ private:
     OverlayFileSystem files_;
     OverlayRegistry registry_;
     Shell& shell_;
+    RegistryFolderName registryFolder_;
 };
 
 }  // namespace brindle

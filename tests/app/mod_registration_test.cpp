@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -240,6 +241,54 @@ TEST_F(ModRegistrationTest, TheSameModTwiceKeepsOneEntryTheUninstallerAndTheShor
     for (size_t i = calls; i < startMenu.calls().size(); ++i) {
         EXPECT_NE(startMenu.calls()[i], FakeStartMenu::Call::CreateShortcut);
     }
+}
+
+TEST_F(ModRegistrationTest, AFolderTheRegistryNamesOtherwiseIsRecordedUnderThatName) {
+    // A game in a Wine prefix: the prefix's programs know \games\sa1\ as
+    // C:\Games\GTA\ and look it up by that text's hash.
+    constexpr std::u16string_view kWindows = u"C:\\Games\\GTA\\";
+    EngineServices services = env.services();
+    services.registry_folder = [&](std::u16string_view folder) {
+        return folder == kGame1 ? std::u16string(kWindows) : std::u16string(folder);
+    };
+    TQXActionManager named(services);
+    for (const auto& [section, key, value] : {std::array<std::u16string_view, 3>{u"MOD_DESCRIPTION", u"ID_MOD", u"4711"},
+                                              {u"MOD_DESCRIPTION", u"MOD_NAME", u"Cool Mod"},
+                                              {u"RPM", u"REPLASE_MODEL", u"null"}}) {
+        (void)named.PackageIni().WriteString(section, key, value);
+    }
+    named.SetFileName(std::u16string(kInstaller));
+    named.SetDescription(u"A cool mod.");
+    ModRegistration registered(named, RegistrationServices{env.files, &registry, &startMenu, {}});
+    registered.AttachToManager();
+    PutGame(kGame1);
+    named.wGamePath(kGame1);
+    named.SetUninstallFile(registered.UninstallerPlace());
+    // Files keep the real folder.
+    EXPECT_EQ(named.UninstallFile(), u"\\games\\sa1\\Tessaly\\Uninstall CoolMod.exe");
+    ASSERT_TRUE(registered.SaveModInfo());
+    ASSERT_TRUE(registered.CreateShorcutToProgramms());
+
+    const std::string folder = kGameKey + "\\" + hash(kWindows);
+    const auto lines = dump(registry);
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 7),
+              (std::vector<std::string>{"[" + folder + "]", "AccountNum=dword:1", "GameName=GTA San Andreas",
+                                        "install=C:\\Games\\GTA\\"}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[" + folder + "\\4711]"), lines.end());
+    EXPECT_EQ(registered.GetCurrentAccount(ModRegistration::kGame), 1);
+    // The registry action finds the same account.
+    auto account = GetAccountName(registry, named.RegisteredGamePath());
+    ASSERT_TRUE(account);
+    EXPECT_EQ(utf16_to_utf8(*account), "GTA San Andreas\\" + hash(kWindows));
+
+    // The uninstaller recorded the real folder; its entry goes all the same.
+    (void)named.PackageIni().WriteString(u"MOD_DESCRIPTION", u"UNINSTALL_PATH", kGame1);
+    named.SetFileName(uninstaller_place(kGame1, u"CoolMod.exe", u""));
+    ASSERT_TRUE(registered.RemoveModInfo());
+    ASSERT_TRUE(registered.DeleteShorcutFromProgramms());
+    EXPECT_EQ(dump(registry).size(), 7u);
+    EXPECT_EQ(startMenu.find(MenuFolder(1), u"Uninstall CoolMod"), nullptr);
 }
 
 TEST_F(ModRegistrationTest, AModThatReplacesAModelLivesUnderModels) {

@@ -100,6 +100,13 @@ TEST_F(WinePrefixInstall, WithoutWineTheRecordStaysInTheOwnDatabase) {
     EXPECT_FALSE(fs::exists(home_ / "Documents" / "save.txt"));
     const ProgramRun dumped = cli({"registry", "dump"});
     EXPECT_NE(dumped.out.find(PathHash(utf8_to_utf16(game.string() + "/"))), std::string::npos) << dumped.out;
+    // Named by the game folder, the dump says where the registry is kept.
+    ::setenv("PATH", "/nonexistent", 1);
+    const ProgramRun byGame = cli({"registry", "dump", "--game", game.string()});
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(byGame.exit_code, 0) << byGame.err;
+    EXPECT_NE(byGame.err.find("Wine prefix: " + prefix.string()), std::string::npos) << byGame.err;
+    EXPECT_EQ(byGame.out, dumped.out);
 }
 
 TEST_F(WinePrefixInstall, TheRegistrationLandsInThePrefixRegistry) {
@@ -113,20 +120,49 @@ TEST_F(WinePrefixInstall, TheRegistrationLandsInThePrefixRegistry) {
     const fs::path games = fs::path(prefix) / "drive_c" / ("brindle-e2e-" + std::to_string(::getpid()));
     const fs::path game = MakeGame(games / "GTA San Andreas");
 
+    // A plan reads the prefix's registry and writes nothing into it.
+    const ProgramRun planned = cli({"plan", package_.string(), "--game", game.string()});
+    EXPECT_EQ(planned.exit_code, 0) << planned.out << planned.err;
+    EXPECT_NE(planned.err.find("Wine prefix: " + prefix), std::string::npos) << planned.err;
+    EXPECT_EQ(wine_reg(*wine, prefix, {"query", "HKLM\\Software\\Tessaly\\GTA San Andreas", "/s", "/reg:32"},
+                       root_ / "q0")
+                  .find("brindle-e2e-" + std::to_string(::getpid())),
+              std::string::npos);
+
     const ProgramRun installed = cli({"install", package_.string(), "--game", game.string(), "--silent"});
     EXPECT_EQ(installed.exit_code, 0) << installed.out << installed.err;
     EXPECT_NE(installed.out.find("Wine prefix: " + prefix + " (registry through wine reg)"), std::string::npos)
         << installed.out;
 
-    const std::string hash = PathHash(utf8_to_utf16(game.string() + "/"));
+    // The prefix's programs know the folder by its Windows path and look
+    // its account up by the hash of that text.
+    const std::string windows = "C:\\brindle-e2e-" + std::to_string(::getpid()) + "\\GTA San Andreas\\";
+    const std::string hash = PathHash(utf8_to_utf16(windows));
     const std::string key = "HKLM\\Software\\Tessaly\\GTA San Andreas\\" + hash;
     const std::string account = wine_reg(*wine, prefix, {"query", key, "/v", "install", "/reg:32"}, root_ / "q1");
-    EXPECT_NE(account.find("install    REG_SZ    " + game.string() + "/"), std::string::npos) << account;
+    EXPECT_NE(account.find("install    REG_SZ    " + windows), std::string::npos) << account;
     const std::string mod = wine_reg(*wine, prefix, {"query", key + "\\4711", "/v", "name", "/reg:32"}, root_ / "q2");
     EXPECT_NE(mod.find("name    REG_SZ    Cool Mod"), std::string::npos) << mod;
-    // Nothing went to the program's own database.
+    // Nothing went to the program's own database, nor under the Unix path.
     const ProgramRun dumped = cli({"registry", "dump"});
     EXPECT_EQ(dumped.out.find(hash), std::string::npos) << dumped.out;
+    const std::string unixKey =
+        "HKLM\\Software\\Tessaly\\GTA San Andreas\\" + PathHash(utf8_to_utf16(game.string() + "/"));
+    EXPECT_EQ(wine_reg(*wine, prefix, {"query", unixKey, "/reg:32"}, root_ / "q4").find("install"), std::string::npos);
+
+    // The dump named by the game folder reads the prefix's registry.
+    const ProgramRun byGame = cli({"registry", "dump", "--game", game.string()});
+    EXPECT_EQ(byGame.exit_code, 0) << byGame.err;
+    EXPECT_NE(byGame.out.find(hash), std::string::npos) << byGame.out;
+
+    // The uninstaller removes the mod's entry there; the account stays.
+    const fs::path uninstaller = game / "Tessaly" / "Uninstall Cool Mod.exe";
+    const ProgramRun uninstalled = cli({"uninstall", uninstaller.string(), "--game", game.string(), "--silent"});
+    EXPECT_EQ(uninstalled.exit_code, 0) << uninstalled.out << uninstalled.err;
+    const std::string gone = wine_reg(*wine, prefix, {"query", key + "\\4711", "/reg:32"}, root_ / "q5");
+    EXPECT_EQ(gone.find("Cool Mod"), std::string::npos) << gone;
+    EXPECT_NE(wine_reg(*wine, prefix, {"query", key, "/v", "install", "/reg:32"}, root_ / "q6").find(windows),
+              std::string::npos);
 
     (void)wine_reg(*wine, prefix, {"delete", key, "/f", "/reg:32"}, root_ / "q3");
     fs::remove_all(games);

@@ -48,5 +48,28 @@ TEST(InstalledMods, FindsUninstallersByTheRecordAndInTheFolder) {
     EXPECT_TRUE(installed_mods(files, nullptr, u"\\nowhere\\").empty());
 }
 
+// A game in a Wine prefix is registered under its Windows path: the plan
+// must look for other mods under that name, not the path it reads files by.
+TEST(InstalledMods, LooksUpTheFolderByTheNameTheRegistryKnowsItBy) {
+    FakeFileSystem files;
+    ASSERT_TRUE(files.create_folder(u"\\game"));
+    ASSERT_TRUE(files.create_folder(u"\\game\\Tessaly"));
+    write_text(files, u"\\game\\Tessaly\\Uninstall a.exe", "a");
+    FakeRegistry registry;
+    const std::u16string folder =
+        u"SOFTWARE\\Tessaly\\GTA San Andreas\\" + utf8_to_utf16(PathHash(u"C:\\Games\\GTA\\"));
+    ASSERT_TRUE(registry.write_value(RegistryRoot::LocalMachine, folder + u"\\1", u"name",
+                                     RegistryValue::String(u"Mod A")));
+    ASSERT_TRUE(registry.write_value(RegistryRoot::LocalMachine, folder + u"\\1", u"uninst",
+                                     RegistryValue::String(u"Uninstall a.exe")));
+
+    const auto windowsName = [](std::u16string_view) { return std::u16string(u"C:\\Games\\GTA\\"); };
+    const auto mods = installed_mods(files, &registry, u"\\game\\", windowsName);
+    ASSERT_EQ(mods.size(), 1u);
+    EXPECT_EQ(mods[0].name, u"Mod A");
+    // Without the name only the folder's own listing finds it.
+    EXPECT_EQ(installed_mods(files, &registry, u"\\game\\")[0].name, u"Uninstall a.exe");
+}
+
 }  // namespace
 }  // namespace brindle
