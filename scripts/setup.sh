@@ -13,6 +13,8 @@ packages=(
   fonts-dejavu-core libsdl2-dev
   clang
   strace
+  libssl-dev libcurl4-openssl-dev
+  xdotool x11-apps
 )
 
 missing=()

@@ -30,6 +30,9 @@ public:
     virtual void HideHint() = 0;
     // Moves the window on the screen (dragging a borderless window).
     virtual void MoveBy(int dx, int dy) = 0;
+    // Raises the window above the others and gives it the input focus;
+    // back ends without a real window ignore it.
+    virtual void BringToFront() {}
     // The next input that arrived, without waiting.
     virtual std::optional<InputEvent> PollEvent() = 0;
     // Waits at most `ms` for input; back ends without a real window return
