@@ -26,32 +26,21 @@
 // prints where its time goes. Everything lives in a temporary folder,
 // removed at the end.
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "actions/copy_record.h"
 #include "actions/install_actions.h"
-#include "base/bytes.h"
 #include "base/text.h"
-#include "engine/action_manager.h"
-#include "engine/package_writer.h"
-#include "engine/pe_test_image.h"
-#include "platform/fake/fake_dialogs.h"
-#include "platform/fake/fake_self_delete.h"
-#include "platform/fake/fake_shell.h"
+#include "bench_package.h"
 #include "platform/native_file_system.h"
-#include "presentation/mod_description_data.h"
-#include "presentation/mod_description_record.h"
 
 namespace brindle {
 namespace {
@@ -59,10 +48,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void die(const std::string& what, const std::string& why) {
-    std::fprintf(stderr, "copy_bench: %s: %s\n", what.c_str(), why.c_str());
-    std::exit(1);
-}
+using bench::die;
+using bench::fill_pattern;
+using bench::write_plain;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -115,6 +103,12 @@ public:
         Status done = inner_->flush();
         profile_.add(kind_ + " flush", seconds_since(start));
         return done;
+    }
+    void start_flush() override { inner_->start_flush(); }
+    void write_out(uint64_t offset, uint64_t length, bool wait) override {
+        const auto start = Clock::now();
+        inner_->write_out(offset, length, wait);
+        profile_.add(kind_ + (wait ? " write_out wait" : " write_out"), seconds_since(start), length);
     }
     Expected<uint64_t> copy_from(File& source, uint64_t size) override {
         auto* timed = dynamic_cast<TimedFile*>(&source);
@@ -229,25 +223,6 @@ struct Case {
     uint64_t bytes = 0;
 };
 
-void fill_pattern(std::vector<uint8_t>& buffer, uint64_t& state) {
-    for (size_t i = 0; i + 8 <= buffer.size(); i += 8) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        std::memcpy(&buffer[i], &state, 8);
-    }
-}
-
-void write_plain(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) die("create " + path.string(), std::strerror(errno));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) die("write " + path.string(), std::strerror(errno));
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-}
-
 int g_large_files = 200;
 
 // The extracted folder: what `cp -r` copies and what the package holds.
@@ -293,67 +268,13 @@ Case make_small(const fs::path& source) {
     return c;
 }
 
-std::u16string record_path(const std::string& relative) {
-    std::string path = relative;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return utf8_to_utf16(path);
-}
-
-// One copy record ("N1") holding every file, as the packer writes it.
-void build_package(FileSystem& files, const Case& c, const fs::path& source, const fs::path& package) {
-    pe_test::PeTestOptions options;
-    options.resources = pe_test::package_resources(0);
-    const std::vector<uint8_t> stub = pe_test::build_pe_image(options).bytes;
-
-    ModDescriptionRecord description;
-    description.mod_name = "Benchmark mod";
-    description.game_id = 2;
-    const std::vector<PackageEntry> header = {{{'V', 1}, [&](RecordBodyWriter& body) -> Status {
-                                                    ByteWriter bytes;
-                                                    BRINDLE_CHECK(description.encode(bytes));
-                                                    return body.write(bytes.data());
-                                                }}};
-    const std::vector<PackageEntry> records = {
-        {{'N', 1}, [&](RecordBodyWriter& body) -> Status {
-             BRINDLE_CHECK(body.write_u32(static_cast<uint32_t>(c.files.size())));
-             for (const std::string& name : c.files) {
-                 const fs::path path = source / name;
-                 ByteWriter head;
-                 BRINDLE_CHECK(encode_copy_entry_header(
-                     head, CopyEntryHeader{{record_path(name), u""}, static_cast<uint32_t>(fs::file_size(path))}));
-                 BRINDLE_CHECK(body.write(head.data()));
-                 BRINDLE_TRY(const uint64_t copied, body.copy_file(files, utf8_to_utf16(path.string())));
-                 (void)copied;
-             }
-             return {};
-         }}};
-    auto out = files.open(utf8_to_utf16(package.string()), FileAccess::Write, kShareNone,
-                          FileDisposition::CreateAlways);
-    if (!out) die("create the package", out.error().message);
-    auto written = write_package(**out, stub, header, records);
-    if (!written) die("write the package", written.error().message);
-}
-
 // ---- The two sides ----------------------------------------------------------
 
 // A player's install: automatic mode, originals kept, uninstaller written.
 void install(FileSystem& files, const fs::path& package, const fs::path& game, bool uninstaller = true) {
-    FakeDialogs dialogs;
-    const std::u16string gamePath = utf8_to_utf16(game.string());
-    FakeShell shell(gamePath + u"/documents", nullptr);
-    FakeSelfDelete selfDelete;
-    TQXActionManager manager(EngineServices{files, dialogs, shell, selfDelete});
-    TQXModDescriptionData description(files);
-    InstallActionSet actions(manager);
-    description.SetActionManager(&manager);
-    manager.SetFileName(utf8_to_utf16(package.string()));
-    manager.SetAutoInstall(true);
-    manager.wCurrentLanguage(u"EN");
-    manager.wGamePath(gamePath);
-    manager.SetUninstallFile(gamePath + u"/Uninstall mod.exe");
-    manager.SetCreatingBacup(uninstaller);
-    if (Status loaded = manager.LoadData(); !loaded) die("load the package", loaded.error().message);
-    if (manager.Start() != RunOutcome::Completed) die("install", manager.LastError().message);
+    bench::BenchInstall run(files, game);
+    InstallActionSet actions(run.Manager());
+    run.Install(package, uninstaller ? game / "Uninstall mod.exe" : fs::path());
 }
 
 void shell_command(const std::string& command) {
@@ -390,7 +311,7 @@ void run_case(FileSystem& files, const fs::path& root, Case (*make)(const fs::pa
 
     auto start = Clock::now();
     const Case c = make(source);
-    build_package(files, c, source, package);
+    bench::write_bench_package(files, package, "Benchmark mod", {bench::copy_record_of(files, source, c.files)});
     ::sync();
     std::printf("\n[%s] %zu files, %.1f MB; package %.1f MB, built in %.1f s (not timed)\n", c.name, c.files.size(),
                 static_cast<double>(c.bytes) / 1e6, static_cast<double>(fs::file_size(package)) / 1e6,
@@ -464,9 +385,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: copy_bench [large|small|both] [rounds] [small files] [large files]\n");
         return 2;
     }
-    std::string pattern = (fs::temp_directory_path() / "brindle-copy-bench.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) die("create a temporary folder", pattern);
-    const fs::path root = pattern;
+    bench::set_program_name("copy_bench");
+    const fs::path root = bench::make_scratch_folder("brindle-copy-bench");
     const std::unique_ptr<FileSystem> files = make_native_file_system();
     std::printf("install: engine + copy action, native file system, uninstaller written\n");
     std::printf("cp+sync: cp -r of the extracted files, then sync\n");

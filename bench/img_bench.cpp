@@ -33,15 +33,8 @@
 #include "base/bytes.h"
 #include "base/text.h"
 #include "brindle-fixture/game_fixture.h"
-#include "engine/action_manager.h"
-#include "engine/package_writer.h"
-#include "engine/pe_test_image.h"
-#include "platform/fake/fake_dialogs.h"
-#include "platform/fake/fake_self_delete.h"
-#include "platform/fake/fake_shell.h"
+#include "bench_package.h"
 #include "platform/native_file_system.h"
-#include "presentation/mod_description_data.h"
-#include "presentation/mod_description_record.h"
 
 namespace brindle {
 namespace {
@@ -51,10 +44,7 @@ namespace fs = std::filesystem;
 constexpr size_t kChunk = 1 << 20;
 constexpr int kModels = 10;
 
-[[noreturn]] void die(const std::string& what, const Error& error) {
-    std::fprintf(stderr, "img_bench: %s: %s\n", what.c_str(), error.message.c_str());
-    std::exit(1);
-}
+using bench::die;
 
 template <class F>
 double seconds(F&& work) {
@@ -81,56 +71,26 @@ std::vector<Model> models(uint32_t entries) {
     return out;
 }
 
-void write_package(FileSystem& files, const std::u16string& path, const std::vector<Model>& mods) {
-    pe_test::PeTestOptions options;
-    options.resources = pe_test::package_resources(0);
-    const std::vector<uint8_t> stub = pe_test::build_pe_image(options).bytes;
-    ModDescriptionRecord description;
-    description.mod_name = "Archive benchmark mod";
-    description.game_id = 2;
-    const std::vector<PackageEntry> header = {{{'V', 1}, [&](RecordBodyWriter& body) -> Status {
-                                                   ByteWriter bytes;
-                                                   BRINDLE_CHECK(description.encode(bytes));
-                                                   return body.write(bytes.data());
-                                               }}};
-    const std::vector<PackageEntry> records = {{{'N', 3}, [&](RecordBodyWriter& body) -> Status {
-                                                    ByteWriter bytes;
-                                                    bytes.u32(static_cast<uint32_t>(mods.size()));
-                                                    for (const Model& m : mods) {
-                                                        BRINDLE_CHECK(encode_archive_entry_header(
-                                                            bytes, {u"models\\gta3.img", utf8_to_utf16(m.name), u"",
-                                                                    static_cast<uint32_t>(m.data.size())}));
-                                                        bytes.bytes({reinterpret_cast<const uint8_t*>(m.data.data()),
-                                                                     m.data.size()});
-                                                    }
-                                                    return body.write(bytes.data());
-                                                }}};
-    auto out = files.open(path, FileAccess::Write, kShareNone, FileDisposition::CreateAlways);
-    if (!out) die("create the package", out.error());
-    if (auto written = brindle::write_package(**out, stub, header, records); !written) {
-        die("write the package", written.error());
-    }
+void write_package(FileSystem& files, const fs::path& path, const std::vector<Model>& mods) {
+    const PackageEntry record = {{'N', 3}, [&](RecordBodyWriter& body) -> Status {
+                                     ByteWriter bytes;
+                                     bytes.u32(static_cast<uint32_t>(mods.size()));
+                                     for (const Model& m : mods) {
+                                         BRINDLE_CHECK(encode_archive_entry_header(
+                                             bytes, {u"models\\gta3.img", utf8_to_utf16(m.name), u"",
+                                                     static_cast<uint32_t>(m.data.size())}));
+                                         bytes.bytes({reinterpret_cast<const uint8_t*>(m.data.data()), m.data.size()});
+                                     }
+                                     return body.write(bytes.data());
+                                 }};
+    bench::write_bench_package(files, path, "Archive benchmark mod", {record});
 }
 
-RunOutcome run(FileSystem& files, const std::u16string& package, const std::u16string& game,
-               const std::u16string& uninstaller) {
-    FakeDialogs dialogs;
-    FakeShell shell(game + u"/documents", nullptr);
-    FakeSelfDelete selfDelete;
-    TQXActionManager manager(EngineServices{files, dialogs, shell, selfDelete});
-    TQXModDescriptionData description(files);
-    InstallActionSet actions(manager);
-    description.SetActionManager(&manager);
-    manager.SetFileName(package);
-    manager.SetAutoInstall(true);
-    manager.wCurrentLanguage(u"EN");
-    manager.wGamePath(game);
-    manager.SetUninstallFile(uninstaller);
-    manager.SetCreatingBacup(true);
-    if (Status loaded = manager.LoadData(); !loaded) die("load " + utf16_to_utf8(package), loaded.error());
-    const RunOutcome outcome = manager.Start();
-    if (outcome != RunOutcome::Completed) die("run " + utf16_to_utf8(package), manager.LastError());
-    return outcome;
+// An install, or with no `uninstaller` an uninstall.
+void run(FileSystem& files, const fs::path& package, const fs::path& game, const fs::path& uninstaller) {
+    bench::BenchInstall install(files, game);
+    InstallActionSet actions(install.Manager());
+    install.Install(package, uninstaller);
 }
 
 Status read_exactly(File& file, std::span<uint8_t> out) {
@@ -239,9 +199,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: img_bench [ENTRIES [MiB]]\n");
         return 2;
     }
-    std::string pattern = (fs::temp_directory_path() / "brindle-img-bench.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) die("create a temporary folder", make_error(pattern));
-    const fs::path root = pattern;
+    bench::set_program_name("img_bench");
+    const fs::path root = bench::make_scratch_folder("brindle-img-bench");
     const fs::path game = root / "game";
     const std::unique_ptr<FileSystem> files = make_native_file_system();
 
@@ -260,12 +219,11 @@ int main(int argc, char** argv) {
     const std::vector<Model> mods = models(entries);
     uint64_t modBytes = 0;
     for (const Model& m : mods) modBytes += m.data.size();
-    const std::u16string package = utf8_to_utf16((root / "mod.exe").string());
+    const fs::path package = root / "mod.exe";
     write_package(*files, package, mods);
     std::printf("package: %d models, %.1f MB\n\n", kModels, static_cast<double>(modBytes) / 1e6);
 
-    const std::u16string gamePath = utf8_to_utf16(game.string());
-    const std::u16string uninstaller = utf8_to_utf16((game / "Tessaly" / "Uninstall mod.exe").string());
+    const fs::path uninstaller = game / "Tessaly" / "Uninstall mod.exe";
     fs::create_directories(game / "Tessaly");
     // The best of three rounds of each; an uninstall puts the archive's
     // content back between rounds.
@@ -279,8 +237,8 @@ int main(int argc, char** argv) {
         });
         fs::remove(root / "rebuilt.img");
         ::sync();
-        const double i = seconds([&] { run(*files, package, gamePath, uninstaller); });
-        const double u = seconds([&] { run(*files, uninstaller, gamePath, u""); });
+        const double i = seconds([&] { run(*files, package, game, uninstaller); });
+        const double u = seconds([&] { run(*files, uninstaller, game, {}); });
         fs::remove(game / "Tessaly" / "Uninstall mod.exe");
         if (round == 0 || r < rebuilt) rebuilt = r;
         if (round == 0 || i < installed) installed = i;

@@ -24,18 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "base/bytes.h"
 #include "base/text.h"
+#include "bench_package.h"
 #include "engine/action.h"
 #include "engine/action_manager.h"
-#include "engine/package_writer.h"
-#include "engine/pe_test_image.h"
-#include "platform/fake/fake_dialogs.h"
-#include "platform/fake/fake_self_delete.h"
-#include "platform/fake/fake_shell.h"
 #include "platform/native_file_system.h"
-#include "presentation/mod_description_data.h"
-#include "presentation/mod_description_record.h"
 
 namespace brindle {
 namespace {
@@ -83,10 +76,7 @@ Phase measure(F&& work) {
     return phase;
 }
 
-[[noreturn]] void die(const std::string& what, const Error& error) {
-    std::fprintf(stderr, "install_bench: %s: %s\n", what.c_str(), error.message.c_str());
-    std::exit(1);
-}
+using bench::die;
 
 // ---- The bench action ------------------------------------------------------
 
@@ -124,71 +114,35 @@ public:
 
 // ---- The package -----------------------------------------------------------
 
-// Deterministic bytes that do not compress to nothing.
-void fill_pattern(std::vector<uint8_t>& buffer, uint64_t& state) {
-    for (size_t i = 0; i + 8 <= buffer.size(); i += 8) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        for (int b = 0; b < 8; ++b) buffer[i + b] = static_cast<uint8_t>(state >> (8 * b));
-    }
-}
-
-void build_package(FileSystem& files, const std::u16string& path, uint64_t payload) {
-    pe_test::PeTestOptions options;
-    options.resources = pe_test::package_resources(0);
-    const std::vector<uint8_t> stub = pe_test::build_pe_image(options).bytes;
-
-    ModDescriptionRecord description;
-    description.mod_name = "Benchmark mod";
-    description.game_id = 2;
-    const std::vector<PackageEntry> header = {
-        {{'V', 1}, [&](RecordBodyWriter& body) -> Status {
-             ByteWriter bytes;
-             BRINDLE_CHECK(description.encode(bytes));
-             return body.write(bytes.data());
-         }}};
-    const std::vector<PackageEntry> records = {
-        {{'N', kStreamAction}, [&](RecordBodyWriter& body) -> Status {
-             const std::string name = "payload.bin";
-             BRINDLE_CHECK(body.write_u32(1));
-             BRINDLE_CHECK(body.write_u32(static_cast<uint32_t>(name.size())));
-             BRINDLE_CHECK(body.write({reinterpret_cast<const uint8_t*>(name.data()), name.size()}));
-             BRINDLE_CHECK(body.write_u32(static_cast<uint32_t>(payload)));
-             BRINDLE_CHECK(body.write_u32(static_cast<uint32_t>(payload >> 32)));
-             std::vector<uint8_t> chunk(kChunk);
-             uint64_t state = 1;
-             for (uint64_t left = payload; left > 0;) {
-                 fill_pattern(chunk, state);
-                 const size_t part = static_cast<size_t>(std::min<uint64_t>(left, chunk.size()));
-                 BRINDLE_CHECK(body.write({chunk.data(), part}));
-                 left -= part;
-             }
-             return {};
-         }}};
-    auto out = files.open(path, FileAccess::Write, kShareNone, FileDisposition::CreateAlways);
-    if (!out) die("create the package", out.error());
-    auto written = write_package(**out, stub, header, records);
-    if (!written) die("write the package", written.error());
+void build_package(FileSystem& files, const fs::path& path, uint64_t payload) {
+    const PackageEntry record = {{'N', kStreamAction}, [&](RecordBodyWriter& body) -> Status {
+                                     const std::string name = "payload.bin";
+                                     BRINDLE_CHECK(body.write_u32(1));
+                                     BRINDLE_CHECK(body.write_u32(static_cast<uint32_t>(name.size())));
+                                     BRINDLE_CHECK(
+                                         body.write({reinterpret_cast<const uint8_t*>(name.data()), name.size()}));
+                                     BRINDLE_CHECK(body.write_u32(static_cast<uint32_t>(payload)));
+                                     BRINDLE_CHECK(body.write_u32(static_cast<uint32_t>(payload >> 32)));
+                                     std::vector<uint8_t> chunk(kChunk);
+                                     uint64_t state = 1;
+                                     for (uint64_t left = payload; left > 0;) {
+                                         bench::fill_pattern(chunk, state);
+                                         const size_t part = static_cast<size_t>(std::min<uint64_t>(left, chunk.size()));
+                                         BRINDLE_CHECK(body.write({chunk.data(), part}));
+                                         left -= part;
+                                     }
+                                     return {};
+                                 }};
+    bench::write_bench_package(files, path, "Benchmark mod", {record});
 }
 
 // ---- The two runs ------------------------------------------------------------
 
-void install(FileSystem& files, const std::u16string& package, const std::u16string& game) {
-    FakeDialogs dialogs;
-    FakeShell shell(game + u"/documents", nullptr);
-    FakeSelfDelete selfDelete;
-    TQXActionManager manager(EngineServices{files, dialogs, shell, selfDelete});
-    TQXModDescriptionData description(files);
+void install(FileSystem& files, const fs::path& package, const fs::path& game) {
+    bench::BenchInstall run(files, game);
     StreamAction stream(files);
-    description.SetActionManager(&manager);
-    stream.SetActionManager(&manager);
-    manager.SetFileName(package);
-    manager.SetAutoInstall(true);
-    manager.wCurrentLanguage(u"EN");
-    manager.wGamePath(game);
-    manager.SetUninstallFile(game + u"/Uninstall mod.exe");
-    manager.SetCreatingBacup(true);
-    if (Status loaded = manager.LoadData(); !loaded) die("load the package", loaded.error());
-    if (manager.Start() != RunOutcome::Completed) die("install", manager.LastError());
+    stream.SetActionManager(&run.Manager());
+    run.Install(package, game / "Uninstall mod.exe");
 }
 
 void plain_copy(const fs::path& from, const fs::path& to) {
@@ -226,15 +180,14 @@ int main(int argc, char** argv) {
     }
     const uint64_t payload = mib << 20;
 
-    std::string pattern = (fs::temp_directory_path() / "brindle-bench.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) die("create a temporary folder", make_error(pattern));
-    const fs::path root = pattern;
+    bench::set_program_name("install_bench");
+    const fs::path root = bench::make_scratch_folder("brindle-bench");
     const fs::path game = root / "game";
     fs::create_directories(game);
     const fs::path package = root / "mod.exe";
     const std::unique_ptr<FileSystem> files = make_native_file_system();
 
-    const Phase built = measure([&] { build_package(*files, utf8_to_utf16(package.string()), payload); });
+    const Phase built = measure([&] { build_package(*files, package, payload); });
     const uint64_t package_size = fs::file_size(package);
     std::printf("package: %llu MiB payload, %llu bytes\n", static_cast<unsigned long long>(mib),
                 static_cast<unsigned long long>(package_size));
@@ -251,7 +204,7 @@ int main(int argc, char** argv) {
         fs::remove(root / "copy.bin");
         ::sync();
         const Phase run =
-            measure([&] { install(*files, utf8_to_utf16(package.string()), utf8_to_utf16(game.string())); });
+            measure([&] { install(*files, package, game); });
         if (fs::file_size(game / "payload.bin") != payload) die("check the install", make_error("wrong size"));
         fs::remove(game / "payload.bin");
         fs::remove(game / "Uninstall mod.exe");

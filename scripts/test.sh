@@ -88,6 +88,13 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 "$WINESERVER" -p
 
+step "a full installation through the window under Wine (Xvfb, X clicks, screen against headless)"
+# brindle.exe's window on its own virtual X screen, prefix and wineserver:
+# "Install" and "Finish" clicked through X, the finish page's capture
+# compared with brindle-walkthrough's rendering of the same package and
+# folder, then the uninstaller the same way. Skips without Wine or Xvfb.
+tests/e2e/window_wine.sh build/linux build/win64
+
 step "uninstallers across the native and the Windows build"
 WINE="$WINE" WINESERVER="$WINESERVER" tests/e2e/cross_platform.sh build/linux build/win64
 

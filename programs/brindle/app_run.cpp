@@ -1,5 +1,6 @@
 #include "app_run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -18,12 +19,17 @@
 #include "gui/headless_backend.h"
 #include "gui/message_loop.h"
 #include "gui/native_window.h"
+#include "gui/owned_windows.h"
 #include "gui/timer.h"
 #include "gui/typeface.h"
+#include "offers/c32_api.h"
+#include "offers/offer_settings.h"
+#include "offers/offer_system_folders.h"
 #include "platform/app_services.h"
 #include "platform/native_file_system.h"
 #include "platform/native_services.h"
 #include "platform/url_opener.h"
+#include "secondary_windows.h"
 
 namespace brindle {
 
@@ -100,6 +106,29 @@ std::optional<std::u16string> choose_folder(gui::GuiContext context, FileSystem&
     return chosen;
 }
 
+// The partner-offer SDK built into the program.
+PartnerOfferApi partner_offer_api() {
+    PartnerOfferApi api;
+    api.ApiInit = [](const char16_t* place) { return c32ApiInit(place); };
+    api.LoadSettingsSync = [] { return c32LoadSettingsSync(); };
+    api.InstallAsync = [](TC32Slides* slides, TC32InstallCallback callback) {
+        return c32InstallAsync(slides, callback);
+    };
+    api.Finalize = [] { return c32Finalize(); };
+    return api;
+}
+
+// The offer lines the window never shows, from the SDK's settings beside
+// the program (none without them, or when they cannot be read: the SDK
+// then has no service either).
+std::vector<std::u16string> suppressed_offer_texts(FileSystem& files) {
+    auto folder = offers::running_program_folder();
+    if (!folder) return {};
+    auto settings = offers::load_offer_settings(files, *folder);
+    if (!settings) return {};
+    return settings->suppressed_offers;
+}
+
 }  // namespace
 
 int run_application(const std::u16string& package, const std::vector<std::u16string>& keys) {
@@ -161,6 +190,8 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
         keys,
         native_folder_browser_available(),
         runner,
+        partner_offer_api(),
+        suppressed_offer_texts(*files),
     };
 
     try {
@@ -173,10 +204,12 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
         // The window's links open with the desktop's default handler.
         const std::unique_ptr<UrlOpener> links = make_native_url_opener();
         form.Links = links.get();
-        form.OnClose = [](gui::Form&, gui::TCloseAction& action) { action = gui::TCloseAction::caFree; };
+        // The window's own OnClose fades it out and frees it, which ends the
+        // loop below; a close refused during a run starts no fade.
         gui::MessageLoop loop(timers);
         loop.Add(form);
         form.ProcessMessages = [&loop] { (void)loop.ProcessMessages(); };
+        form.WaitMessages = [&form](uint32_t ms) { form.Backend()->WaitEvent(ms); };
         if (!handOff) {
             form.ShowLanguagePicker = [&](bool owned) { show_picker(context, form, loop, owned); };
             form.ShowOwnFolderChooser = [&](std::u16string_view title, std::u16string_view start,
@@ -186,15 +219,34 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
         }
 
         form.FormCreate();
-        if (!form.Terminated() && form.ShowMainForm()) form.Show();
+        // Declared after the form and the loop: its forms leave the loop
+        // and their windows before the windows close.
+        gui::OwnedWindows secondary(loop, form, gui::MakeNativeWindow, u"Brindle");
+        if (!form.Terminated() && form.ShowMainForm()) {
+            if (!handOff) {
+                open_secondary_windows(form, secondary, [](const Error& error) {
+                    write_text(OutputStream::Err,
+                               u"A secondary window cannot be opened: " + utf8_to_utf16(error.message) + u"\n");
+                });
+                form.SetPosition(gui::TPosition::poScreenCenter);
+            }
+            form.Show();
+        }
         while (!form.Terminated() && !form.Freed()) {
             bool busy = loop.ProcessMessages();
             if (form.PollWindowMessages()) busy = true;
             if (busy) continue;
+            // Wake for the next timer (a fade steps every 25 ms), at the
+            // latest after 50 ms.
+            uint32_t wait = 50;
+            if (const auto due = timers.NextDue()) {
+                const uint64_t now = clock.NowMs();
+                wait = *due <= now ? 0 : static_cast<uint32_t>(std::min<uint64_t>(*due - now, 50));
+            }
             if (handOff) {
-                form.WaitWindowMessages(50);
+                form.WaitWindowMessages(wait);
             } else {
-                form.Backend()->WaitEvent(50);
+                form.Backend()->WaitEvent(wait);
             }
         }
         loop.Remove(form);

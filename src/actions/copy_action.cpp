@@ -291,10 +291,13 @@ Status TQXCopyAction::CarryOutGroup(Run& run) {
         run.written.insert(parent);
     }
 
+    // Waiting for the disk can take seconds for a large group: the
+    // window hears from the run in between.
+    const BetweenSteps keepAlive = [&manager] { manager.wProgress(0); };
     size_t published = 0;
     while (published < staged.size()) {
         size_t done = 0;
-        const Status renamed = publish_staged(files, std::span(staged).subspan(published), done);
+        const Status renamed = publish_staged(files, std::span(staged).subspan(published), done, keepAlive);
         for (size_t i = published; i < published + done; ++i) {
             if (!automatic) NoteForReadme(stagedEntries[i]->readmeFolder, stagedEntries[i]->data.EnVar);
         }

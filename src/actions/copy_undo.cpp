@@ -31,7 +31,9 @@ Status CopyUndo::Commit(TQXActionManager& manager, FileSystem& files, uint32_t r
         BRINDLE_CHECK(record.WriteU32(static_cast<uint32_t>(originals_.size())));
         for (const Original& original : originals_) {
             // Others may read the file while it is saved, not change it.
-            if (Status saved = write_original_entry(record, files, original.full, original.name, kShareRead); !saved) {
+            if (Status saved = write_original_entry(record, files, original.full, original.name, kShareRead,
+                                                    [&manager] { manager.wProgress(0); });
+                !saved) {
                 failedPath = original.full;
                 return saved;
             }

@@ -31,7 +31,8 @@ public:
     void Clear();
 
     // Commits the records. When an original cannot be saved, `failedPath`
-    // gets its file and nothing of the group is committed.
+    // gets its file and nothing of the group is committed. The manager's
+    // progress event is raised while large originals are saved.
     Status Commit(TQXActionManager& manager, FileSystem& files, uint32_t restoreNumber, uint32_t deleteNumber,
                   std::u16string& failedPath) const;
 

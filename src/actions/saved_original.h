@@ -5,6 +5,7 @@
 // is committed, before the caller changes the file.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "actions/delete_record.h"
@@ -18,11 +19,13 @@ namespace brindle {
 // at `full` under the record name `name` (the path relative to its folder,
 // and the folder's EnVar). `share` is what others may do with the file
 // meanwhile. A file of 4 GiB or more does not fit the record and is
-// refused.
+// refused. The bytes go in slices, with `between` called after each, so
+// that a large original does not stop the window for its whole length.
 Status write_original_entry(UndoRecord& record, FileSystem& files, const std::u16string& full, const DeleteEntry& name,
-                            uint32_t share);
+                            uint32_t share, const std::function<void()>& between = {});
 
-// A record of one entry numbered `restoreNumber`, committed.
+// A record of one entry numbered `restoreNumber`, committed. The manager's
+// progress event is raised between the slices of a large file.
 Status save_original(TQXActionManager& manager, FileSystem& files, uint32_t restoreNumber, const std::u16string& full,
                      const DeleteEntry& name, uint32_t share);
 

@@ -1,5 +1,6 @@
 #include "actions/staged_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/path.h"
@@ -8,7 +9,40 @@
 namespace brindle {
 
 namespace {
-constexpr uint64_t kStartFlushSize = uint64_t{1} << 20;
+
+// A large staged file is flushed whole this often while it is copied.
+constexpr uint64_t kFlushEvery = uint64_t{32} << 20;
+// Waiting for many small files: the caller hears from us at least this
+// often.
+constexpr size_t kFilesPerStep = 64;
+
+// Waits, a slice at a time, until the data of the `staged` files is on its
+// way out and written, so that the flush after it has next to nothing left
+// to wait for. A file that cannot be opened is left to the flush, which
+// reports it.
+void wait_written_out(FileSystem& files, std::span<const std::u16string> staged, const BetweenSteps& between) {
+    uint64_t waited = 0;
+    size_t opened = 0;
+    auto step = [&] {
+        if (between) between();
+        waited = 0;
+        opened = 0;
+    };
+    for (const std::u16string& name : staged) {
+        auto file = files.open(name, FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting);
+        if (!file) continue;
+        auto size = (*file)->size();
+        if (!size) continue;
+        for (uint64_t at = 0; at < *size; at += kWriteOutSlice) {
+            const uint64_t slice = std::min(kWriteOutSlice, *size - at);
+            (*file)->write_out(at, slice, true);
+            waited += slice;
+            if (waited >= kWriteOutSlice) step();
+        }
+        if (++opened >= kFilesPerStep) step();
+    }
+}
+
 }  // namespace
 
 std::u16string staged_name(std::u16string_view target) {
@@ -23,25 +57,45 @@ Status stage_from_package(FileSystem& files, PackageReader& package, std::u16str
     Status written = [&]() -> Status {
         BRINDLE_TRY(auto file, files.open(staged, FileAccess::Write, kShareNone, FileDisposition::CreateAlways));
         const uint64_t start = package.Position();
-        Status copied = package.CopyTo(*file, size, buffer, "N1 file content");
+        // Slice by slice, each started on its way to the disk once it is
+        // copied and the one before it waited for: the disk works while
+        // the copy goes on, and no later flush has a whole large file to
+        // wait for at once.
+        Status copied;
+        for (uint64_t done = 0; copied && done < size;) {
+            const uint64_t slice = std::min(kWriteOutSlice, size - done);
+            copied = package.CopyTo(*file, slice, buffer, "N1 file content");
+            if (!copied) break;
+            file->write_out(done, slice, false);
+            if (done != 0) file->write_out(done - kWriteOutSlice, kWriteOutSlice, true);
+            done += slice;
+            // Now and then the disk's own cache is emptied as well, so that
+            // the group's flush does not wait for a gigabyte in it.
+            if (done % kFlushEvery == 0 && done != size) copied = file->flush();
+        }
         left = size - (package.Position() - start);
-        // The group's flush comes later; the disk can start on a large file
-        // now. Small ones are left to be written out together.
-        if (copied && size >= kStartFlushSize) file->start_flush();
         return copied;
     }();
     if (!written) (void)files.remove_file(staged);
     return written;
 }
 
-Status publish_staged(FileSystem& files, std::span<const std::u16string> targets, size_t& published) {
+Status publish_staged(FileSystem& files, std::span<const std::u16string> targets, size_t& published,
+                      const BetweenSteps& between) {
     published = 0;
     std::vector<std::u16string> staged;
     staged.reserve(targets.size());
     for (const std::u16string& target : targets) staged.push_back(staged_name(target));
+    wait_written_out(files, staged, between);
+    if (between) between();
     BRINDLE_CHECK(files.flush_files(staged));
-    for (; published < targets.size(); ++published) {
+    if (between) between();
+    // One at a time: a rename over a large file frees its blocks, which
+    // takes a while of its own.
+    while (published < targets.size()) {
         BRINDLE_CHECK(files.rename(staged[published], targets[published], true));
+        ++published;
+        if (between) between();
     }
     return {};
 }

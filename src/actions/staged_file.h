@@ -10,8 +10,16 @@
 // Staging and publishing are separate steps so that a caller writing many
 // files pays for making them durable once: stage each, then publish them
 // together.
+//
+// No step waits long for the disk in one piece: staging starts writing each
+// file out in slices as it goes, waits for the slice before last, and
+// flushes a large file every 32 MiB (so the disk's own cache never holds
+// much of it); publishing waits for what is still unwritten in slices,
+// calling the caller back in between (a window stays responsive during a
+// gigabyte), before the one flush that makes the group durable.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +32,13 @@ namespace brindle {
 
 // Beside the target, so the rename stays on one volume.
 inline constexpr std::u16string_view kStagedSuffix = u".brindle-new";
+
+// How much is written out to the disk, or waited for, in one step: a wait
+// for one slice stays short even on a slow or busy disk.
+inline constexpr uint64_t kWriteOutSlice = uint64_t{1} << 20;
+
+// Called between the steps of a long publish.
+using BetweenSteps = std::function<void()>;
 
 std::u16string staged_name(std::u16string_view target);
 
@@ -39,8 +54,10 @@ Status stage_from_package(FileSystem& files, PackageReader& package, std::u16str
 // Flushes the staged files of `targets` together, then renames each over
 // its target in order. `published` gets how many were renamed; after a
 // failure the files from there on are still staged, for the caller to
-// remove.
-Status publish_staged(FileSystem& files, std::span<const std::u16string> targets, size_t& published);
+// remove. `between` is called after each slice waited for, around the
+// flush and after each rename.
+Status publish_staged(FileSystem& files, std::span<const std::u16string> targets, size_t& published,
+                      const BetweenSteps& between = {});
 
 // Replaces `target` with `data` through its staged file, and flushes the
 // folder. A crash can leave only the staged file, under the name a later

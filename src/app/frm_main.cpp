@@ -32,6 +32,7 @@ TfrmMain::TfrmMain(MainWindowServices services)
       Actions(zuActionManager),
       Languages(zuLangManager),
       Registration(zuActionManager, RegistrationOf(services)),
+      zuAlphaShow(*this),
       imgBack(this),
       imgRPM(this),
       imgLang(this),
@@ -115,6 +116,21 @@ TfrmMain::TfrmMain(MainWindowServices services)
         for (TQXAction* action : *list) action->OnError = [this](TQXLangSource&) { zuActionManagerError(); };
     }
     zuLangManager.OnLangChange = [this](std::u16string_view name) { zuLangManagerLangChange(name); };
+    // The window is designed fully transparent; it fades in when shown.
+    zuAlphaShow.SetAlphaSpeed(20);
+    SetAlphaBlendValue(0);
+    // The fade took the close request over. The window's guard decides
+    // first, so a refused close never starts a fade-out; a close that goes
+    // through (at once when the window was never shown, else when the
+    // fade-out ends) ends the application, as closing a main window does.
+    OnClose = [this, fade = std::move(OnClose)](gui::Form& sender, gui::TCloseAction& action) {
+        FormClose(action);
+        if (action == gui::TCloseAction::caNone) return;
+        if (fade) fade(sender, action);
+        if (action == gui::TCloseAction::caNone) return;  // fading out
+        action = gui::TCloseAction::caFree;
+        Terminate();
+    };
     CreateControls();
 }
 
@@ -193,11 +209,10 @@ void TfrmMain::CreateControls() {
 
 void TfrmMain::ScrinLoad(scrins::ScrinFormat format, std::span<const uint8_t> bytes, uint32_t index) {
     (void)format;
-    (void)index;
     // The strip keeps decoded pictures; one that cannot be decoded has no
     // place in it.
     auto picture = gui::Picture::Decode(bytes);
-    if (picture) RVImageScroll.AddPicture(*picture);
+    if (picture) QXScrinsReaderScrinLoad(*picture, static_cast<int>(index));
 }
 
 void TfrmMain::FormDestroy() {

@@ -31,17 +31,21 @@
 
 #include "actions/install_actions.h"
 #include "app/TzuLangManager.h"
+#include "app/frm_main_offers.h"
+#include "app/frm_main_offers_session.h"
 #include "app/frm_rpm.h"
 #include "app/frm_scrin_shot.h"
 #include "app/image_control.h"
 #include "app/main_model_choice_view.h"
 #include "app/main_xtag_view.h"
 #include "app/mod_registration.h"
+#include "app/partner_offer_api.h"
 #include "app/window_languages.h"
 #include "app/window_phrases.h"
 #include "app/tm_params.h"
 #include "controls/TRVImageScroll.h"
 #include "controls/TRVLabel.h"
+#include "controls/TzuAlphaShow.h"
 #include "controls/VelaCheckBox.h"
 #include "controls/VelaImageButton.h"
 #include "controls/VelaLabelButton.h"
@@ -84,6 +88,10 @@ struct MainWindowServices {
     // What a Start-menu shortcut runs the uninstaller with (empty: the
     // uninstaller itself), see RegistrationServices.
     std::u16string shortcut_runner;
+    // The partner-offer SDK (unbound: no offers, no offers page) and the
+    // offer texts the window never shows (compared whole and exactly).
+    PartnerOfferApi offers = {};
+    std::vector<std::u16string> suppressed_offers = {};
 };
 
 // Fixed texts of the window.
@@ -139,6 +147,10 @@ public:
     // The window's taskbar button, which shows the run's progress (none:
     // nothing shows it).
     gui::TaskbarProgress* Taskbar = nullptr;
+    // Waits at most `ms` for input to the window (the back end's
+    // WaitEvent); the finish page's pause passes its time in it. Without
+    // it the pause is skipped, since nothing could pass the time.
+    std::function<void(uint32_t ms)> WaitMessages;
 
     // The application was asked to end (Application->Terminate): the
     // program leaves its message loop.
@@ -218,6 +230,26 @@ public:
     // Where this run's uninstaller goes.
     std::u16string UninstallFileOfRun();
 
+    // Partner offers (frm_main_offers.cpp).
+    bool LoadPartnerOffers();
+    void ShowPartnerPage();
+    void chkCustomInstallClick();
+    void chkUserInstallClick();
+    void StorePartnerChoice();
+    // Starts the installation of the chosen offers after the mod; clears
+    // PartnerInstall when nothing could be started.
+    void StartPartnerInstall();
+    // The SDK's install callback (SDK threads only): message 1126.
+    static uint32_t C32_CALL PartnerInstallCallback(const char16_t* status, uint32_t progress, uint32_t finish);
+    // The handler of message 1126.
+    void PartnerProgress(const PartnerProgressMessage& message);
+    bool IsSuppressedOffer(std::u16string_view text) const;
+    // The offer lines leave with the offers page, and come back with it
+    // when a run is refused before it began.
+    void HideOfferLines();
+    void RestoreOfferLines();
+    const PartnerOfferSession& PartnerOffers() const { return partnerOffers_; }
+
     // Window phrase `n` (counting from 1) in the current language.
     std::u16string Phrase(int n) const { return WindowPhrase(zuLangManager, n); }
 
@@ -236,6 +268,7 @@ public:
     std::optional<std::u16string> ManagerWindow;
     int Step = 0;
     bool HasOffers = false;
+    std::vector<std::unique_ptr<TchkItem>> Offers;
     bool PartnerInstall = false;
     bool Running = false;
     int OfferShare = 0;
@@ -254,9 +287,12 @@ public:
     TzuLangManager zuLangManager;
     WindowLanguages Languages;
     ModRegistration Registration;
+    // Fades the window in when shown and out when closed (speed 20); the
+    // window's close guard decides before it (see the constructor).
+    controls::TzuAlphaShow zuAlphaShow;
 
     // ---- Controls, in the order of the design.
-    gui::Control imgBack;
+    TImage imgBack;
     TImage imgRPM;
     controls::VelaStechButton imgLang;
     controls::VelaStechButton btnExit;
@@ -264,7 +300,7 @@ public:
     controls::VelaLabelColor lblNameReplaseModel;
     controls::VelaLabelColor lblReplaseModelText;
     controls::VelaStechButton btnRPM;
-    gui::Control imgModFrame;
+    TImage imgModFrame;
     controls::VelaLabelColor lblModName;
     controls::VelaLabel lblDescription;
     controls::VelaSlider VelaSlider1;
@@ -272,7 +308,7 @@ public:
     controls::VelaLabelColor lblCustomInstall;
     controls::VelaCheckBox chkUserInstall;
     controls::VelaLabelColor lblUserInstall;
-    gui::Control imgAutorFrame;
+    TImage imgAutorFrame;
     controls::VelaLabelColor lblAutorNameCaption;
     controls::VelaLabelColor lblAutorName;
     controls::VelaLabelColor lblEmailCaption;
@@ -285,11 +321,11 @@ public:
     controls::VelaLabelButton btnTypeInstall;
     controls::VelaCheckBox chkSave;
     controls::VelaLabelColor lblSave;
-    gui::Control imgLine;
+    TImage imgLine;
     controls::VelaLabelColor lblStatus;
     controls::VelaLabelColor lblSelectFolder;
     controls::VelaLabel lblInfo;
-    gui::Control imgPodlojkaEdt;
+    TImage imgPodlojkaEdt;
     gui::EditBox edtPath;
     controls::VelaStechButton btnOpen;
     controls::VelaProgressPng Progress;
@@ -312,9 +348,9 @@ public:
     controls::VelaCheckBox chkToolBar;
     controls::VelaCheckBox chkFavorite;
     controls::VelaCheckBox chkShorcut;
-    gui::Control imgFinishFrame;
-    gui::Control Image2;
-    gui::Control GamePathInner;
+    TImage imgFinishFrame;
+    TImage Image2;
+    TImage GamePathInner;
     controls::VelaLabelColor VelaLabelColor1;
 
     // ---- Presentation (the record views, the secondary windows, links).
@@ -386,6 +422,9 @@ private:
     bool HandOffRunAllowed() const;
     // The progress page a run shows (only for a real package file).
     void ShowProgressPage(bool installer);
+    // The finish page's pause: `ms` on the window's clock while the window
+    // keeps handling what arrives, so it repaints and moves.
+    void PauseHandlingMessages(uint32_t ms);
     // The last run completed every record and rolled nothing back.
     bool RunSucceeded() const;
     // The uninstaller folder this run created, removed again when a failed
@@ -405,6 +444,11 @@ private:
     void FollowEditPath();
 
     MainWindowServices services_;
+    // After services_: it is made from them, and releases the SDK before
+    // they go.
+    PartnerOfferSession partnerOffers_{services_.offers};
+    // The messages of the SDK's threads, handled when the loop comes round.
+    bool PollPartnerMessages();
     std::unique_ptr<NamedLock> lock_;
     std::unique_ptr<MessageInbox> inbox_;
     bool terminated_ = false;

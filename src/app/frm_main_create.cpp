@@ -4,6 +4,7 @@
 
 #include "app/frm_main.h"
 #include "app/frm_main_paths.h"
+#include "app/window_design.h"
 
 #include "base/text.h"
 
@@ -12,11 +13,9 @@ namespace brindle {
 using namespace main_window;
 
 void TfrmMain::FormCreate() {
-    // Whatever the program does on close, the window's own check comes last.
-    OnClose = [this, outer = OnClose](gui::Form& sender, gui::TCloseAction& action) {
-        if (outer) outer(sender, action);
-        FormClose(action);
-    };
+    // The look comes first: the records measure their texts in the
+    // design's fonts while they load.
+    window_design::DesignMainWindow(*this);
     // The package is the program's own file; without its payload there is
     // nothing to install.
     zuActionManager.SetFileName(services_.program_path);
@@ -26,7 +25,8 @@ void TfrmMain::FormCreate() {
         Terminate();
         return;
     }
-    // The partner offers belong to the offers page, not built here.
+    // The partner-offer SDK learns where its offers are shown.
+    partnerOffers_.Init();
     lblVersion.SetCaption(std::u16string(kVersionText));
     zuActionManager.SetGameTitle(std::u16string(kGameName));
     // The folder box's background and the model chooser come with the
@@ -56,6 +56,9 @@ void TfrmMain::FormCreate() {
     LoadSettingToRegistry(kGameName);
     applicationTitle_ = PackageValue(u"MOD_DESCRIPTION", u"MOD_NAME");
     caption_ = applicationTitle_;
+    // The caption names the mod on the task bar (the window has no title
+    // bar of its own).
+    if (Backend()) Backend()->SetTitle(caption_);
     // Set again only when a run ends well.
     zuActionManager.SetSelfDelete(false);
     if (!zuActionManager.Installator()) {
@@ -69,6 +72,7 @@ void TfrmMain::FormCreate() {
         btnDwn.SetVisible(false);
         RVImageScroll.SetVisible(false);
         SetWidth(kNarrowWidth);
+        window_design::FitMainBackground(*this);
     }
     if (!zuActionManager.Publish()) lblBublished.SetVisible(true);
     btnUp.SetVisible(RVImageScroll.FindNext());
@@ -114,7 +118,9 @@ void TfrmMain::FormCreate() {
         }
     }
     // Partner offers are never loaded for an uninstaller or a hand-off.
-    HasOffers = false;
+    HasOffers = LoadPartnerOffers();
+    // The texts that depend on the offers page ("Next" on the button).
+    if (HasOffers) zuLangManager.ChangeLanguage(zuLangManager.rDefaultLanguage());
     if (zuActionManager.Installator()) return;
     if (FolderHasGame(edtPath.Text(), kGameExeList)) {
         edtPath.SetVisible(false);

@@ -11,6 +11,11 @@ namespace brindle {
 
 using namespace main_window;
 
+namespace {
+// WM_CLOSE: another program asks the window to close.
+constexpr uint32_t kCloseMessage = 0x0010;
+}  // namespace
+
 bool TfrmMain::LockGameFolder(std::u16string_view name) {
     if (lock_) return true;  // this installer holds it already
     NamedLocks* locks = services_.app.locks;
@@ -41,6 +46,12 @@ bool TfrmMain::HandOffRunAllowed() const {
 }
 
 void TfrmMain::WndProc(const WindowMessage& message) {
+    // Closed like by its close box: the window's guard refuses it during a
+    // run, and a hidden window ends at once.
+    if (message.message == kCloseMessage) {
+        Close();
+        return;
+    }
     if (message.message != kHandOffMessage || message.wparam != kStartNow) return;
     // Only the mod manager that started this installer orders its run, and
     // only once.
@@ -53,8 +64,9 @@ void TfrmMain::WndProc(const WindowMessage& message) {
 }
 
 bool TfrmMain::PollWindowMessages() {
-    if (!inbox_) return false;
-    bool any = false;
+    // Message 1126 of the partner-offer SDK's threads.
+    bool any = PollPartnerMessages();
+    if (!inbox_) return any;
     while (auto message = inbox_->poll()) {
         any = true;
         WndProc(*message);

@@ -4,6 +4,7 @@
 
 #include "app/frm_main_pages.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "app/frm_main.h"
@@ -14,6 +15,8 @@ namespace {
 
 // The progress page's height of the status log and its slider.
 constexpr int kLogHeight = 195;
+// The pause before the finish page, so the full bar is seen.
+constexpr uint32_t kFinishPauseMs = 500;
 
 // The selection page's controls the progress and finish pages hide.
 std::vector<gui::Control*> SetupControls(TfrmMain& f) {
@@ -101,7 +104,25 @@ void TfrmMain::ShowProgressPage(bool installer) {
     lblModName.SetVisible(true);
 }
 
+void TfrmMain::PauseHandlingMessages(uint32_t ms) {
+    const gui::TimerQueue& timers = Context().timers;
+    const gui::Clock& clock = timers.Time();
+    const uint64_t end = clock.NowMs() + ms;
+    for (;;) {
+        if (ProcessMessages) ProcessMessages();
+        const uint64_t now = clock.NowMs();
+        if (now >= end || !WaitMessages) return;
+        // Wake for the next timer (fades, the caret) so it fires on time.
+        uint64_t slice = end - now;
+        if (const auto due = timers.NextDue(); due && *due > now) slice = std::min(slice, *due - now);
+        WaitMessages(static_cast<uint32_t>(slice));
+    }
+}
+
 void TfrmMain::ShowFinishPage() {
+    // The lock is held to the end of the pause: the run is not over for
+    // another installer until the finish page shows.
+    PauseHandlingMessages(kFinishPauseMs);
     UnlockGameFolder();
     HideSetupControls();
     lblStatus.SetVisible(true);

@@ -89,10 +89,7 @@ void TfrmMain::imgBackMouseDown(gui::TMouseButton button, int x, int y) {
 
 void TfrmMain::imgBackMouseMove(int x, int y) {
     if (!dragging_) return;
-    const int dx = x - DragStart.x;
-    const int dy = y - DragStart.y;
-    SetBounds(Left() + dx, Top() + dy, Width(), Height());
-    MoveWindowBy(dx, dy);
+    MoveWindowBy(x - DragStart.x, y - DragStart.y);
 }
 
 // ---- The description.

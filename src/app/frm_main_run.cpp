@@ -39,8 +39,11 @@ void TfrmMain::btnInstallClick() {
     btnRPM.SetVisible(false);
     lblReplaseModel.Visible = false;
     // An installer with partner offers shows their page here, which moves
-    // on to the run itself (Step 1). Offers are never loaded in this build:
-    // HasOffers stays false.
+    // on to the run itself (Step 1).
+    if (zuActionManager.Installator() && HasOffers) {
+        ShowPartnerPage();
+        return;
+    }
     Step = 1;
     StartInstall();
 }
@@ -83,6 +86,9 @@ void TfrmMain::StartInstall() {
     // The package was read whole at start-up, so the program file is a
     // real one: every run shows its progress page.
     ShowProgressPage(installer);
+    // The player's choice of partner offers is frozen as the run starts.
+    HideOfferLines();
+    if (installer && !zuActionManager.Reversing()) StorePartnerChoice();
 
     btnTypeInstall.SetEnabled(false);
     chkSave.SetEnabled(false);
@@ -101,6 +107,7 @@ void TfrmMain::StartInstall() {
         // not stay locked in its running state. The selection page comes
         // back, and the next click tries again.
         RestoreSelectionPage(*this, selectionPage);
+        RestoreOfferLines();
         Step = 1;
         Running = false;
         btnExit.SetEnabled(true);
@@ -174,6 +181,9 @@ void TfrmMain::zuActionManagerFinish() {
     }
     if (!succeeded) {
         zuActionManager.SetSelfDelete(false);
+        // Nothing is installed after a failed run, and the finish page
+        // must not wait for a partner installation that never starts.
+        PartnerInstall = false;
     } else {
         zuActionManager.SetSelfDelete(true);
         CompleteRun();
@@ -187,6 +197,7 @@ void TfrmMain::CompleteRun() {
     std::u16string prefix;
     zuActionManagerAction(line, prefix);
     VelaSlider1.SetPosition(VelaSlider1.Max());
+    if (PartnerInstall) StartPartnerInstall();
 }
 
 void TfrmMain::FinishRun() {
@@ -209,11 +220,14 @@ void TfrmMain::FinishRun() {
         (void)services_.app.messages->send(kManagerMainClass, u"",
                                            WindowMessage{kHandOffMessage, kRunEnded, 0});
     }
+    // The player may have turned to other windows during a long run.
+    if (Backend()) Backend()->BringToFront();
 }
 
 void TfrmMain::CloseAfterFinish() {
+    // Finished closes the window: it fades out, and the application ends
+    // when the fade-out frees it.
     Finished();
-    Terminate();
 }
 
 void TfrmMain::FormClose(gui::TCloseAction& action) {
@@ -230,13 +244,13 @@ void TfrmMain::btnExitClick() {
     for (auto& viewer : ShotViewers) {
         if (viewer && viewer->Visible()) viewer->Hide();
     }
-    // Finished saves the settings (only after a run) and closes.
+    // Finished saves the settings (only after a run) and closes. The
+    // window fades out; the application ends when the fade-out frees it.
     if (RunFinished) {
         Finished();
     } else {
         Close();
     }
-    Terminate();
 }
 
 }  // namespace brindle

@@ -216,8 +216,9 @@ void TfrmMain::btnTypeInstallClick() {
 void TfrmMain::edtPathChange() { FollowEditPath(); }
 
 void TfrmMain::edtPathClick() {
-    // The box is a display with a browse button; typing stays possible
-    // through the keyboard focus, but the caret is not shown.
+    // The box reads as a display over its picture, with a browse button
+    // beside it; typing stays possible, but no caret blinks in it.
+    edtPath.HideCaret();
 }
 
 void TfrmMain::imgLang3Click() {

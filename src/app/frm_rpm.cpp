@@ -2,32 +2,10 @@
 
 #include <algorithm>
 
+#include "app/window_design.h"
 #include "gui/canvas.h"
 
 namespace brindle {
-
-namespace {
-
-gui::Picture Filled(int width, int height, gui::Pixel fill, gui::Pixel edge) {
-    gui::Bitmap bitmap(width, height, fill);
-    for (int x = 0; x < width; ++x) {
-        bitmap.Set(x, 0, edge);
-        bitmap.Set(x, height - 1, edge);
-    }
-    for (int y = 0; y < height; ++y) {
-        bitmap.Set(0, y, edge);
-        bitmap.Set(width - 1, y, edge);
-    }
-    return gui::Picture(std::move(bitmap));
-}
-
-// The chooser's skin, drawn in code: tabs (normal, under the mouse,
-// active), the backgrounds behind a free and a replaced model, and the
-// badge of a replaced one.
-constexpr int kModelWidth = 128;
-constexpr int kModelHeight = 115;
-
-}  // namespace
 
 TfrmRPM::TfrmRPM(gui::GuiContext context)
     : gui::Form(context, kClientWidth, kClientHeight),
@@ -59,17 +37,6 @@ TfrmRPM::TfrmRPM(gui::GuiContext context)
     grid.SetLineCount(3);
     grid.SetImageMargin(60);
     grid.Langs = std::u16string(kLangs);
-    const gui::Pixel panel = gui::MakePixel(0x3A, 0x3F, 0x47);
-    const gui::Pixel edge = gui::MakePixel(0x8A, 0x93, 0xA0);
-    grid.SetBackgroundImage(Filled(792, 736, gui::MakePixel(0x23, 0x26, 0x2B), edge));
-    grid.SetTabSkin(Filled(20, 24, panel, edge));
-    grid.SetTabSkinMouse(Filled(20, 24, gui::MakePixel(0x4A, 0x52, 0x5D), edge));
-    grid.SetActiveTabSkin(Filled(20, 28, gui::MakePixel(0xC8, 0xCE, 0xD6), edge));
-    pictureBack_ = Filled(kModelWidth, kModelHeight, gui::MakePixel(0x2E, 0x5A, 0x3A), edge);
-    pictureBackDisable_ = Filled(kModelWidth, kModelHeight, gui::MakePixel(0x5A, 0x2E, 0x2E), edge);
-    grid.SetPictureBack(pictureBack_);
-    grid.SetPictureBackDisable(pictureBackDisable_);
-    grid.SetPictureLabel(Filled(kModelWidth, 18, gui::MakePixel(0xE0, 0xC0, 0x40), edge));
     grid.OnImageClick = [this](gui::Control&, std::u16string& name, std::u16string&, int&, std::u16string&,
                                int& id) { ImageClicked(VelaPageGraphicControl1.ActiveTabIndex(), id, name); };
     grid.OnSelect = [this](gui::Control&, const std::u16string&, int, const std::u16string&) {
@@ -108,9 +75,17 @@ TfrmRPM::TfrmRPM(gui::GuiContext context)
     VelaImageButton1.SetParent(this);
     OnShow = [this](gui::Control&) { FormShow(); };
     OnClose = [](gui::Form&, gui::TCloseAction& action) { action = gui::TCloseAction::caHide; };
+    window_design::DesignModelChooser(*this);
 }
 
 TfrmRPM::~TfrmRPM() = default;
+
+void TfrmRPM::SetModelBackgrounds(const gui::Picture& normal, const gui::Picture& replaced) {
+    pictureBack_ = normal;
+    pictureBackDisable_ = replaced;
+    VelaPageGraphicControl1.SetPictureBack(pictureBack_);
+    VelaPageGraphicControl1.SetPictureBackDisable(pictureBackDisable_);
+}
 
 int TfrmRPM::AddPage(const std::u16string& fragment, int16_t kind, const std::u16string& language) {
     added_.emplace_back();
@@ -165,10 +140,8 @@ void TfrmRPM::ImageClicked(int page, int id, const std::u16string& name) {
 void TfrmRPM::ShowCentred(const gui::Form& owner) {
     const int left = owner.Left() + (owner.Width() - Width()) / 2;
     const int top = owner.Top() + (owner.Height() - Height()) / 2;
-    const int dx = left - Left();
-    const int dy = top - Top();
+    // The window follows the form's bounds.
     SetBounds(left, top, Width(), Height());
-    MoveWindowBy(dx, dy);
     Show();
 }
 
@@ -184,10 +157,7 @@ void TfrmRPM::Image5MouseDown(gui::TMouseButton button, int x, int y) {
 
 void TfrmRPM::Image4MouseMove(int x, int y) {
     if (!dragging_) return;
-    const int dx = x - DragStart.x;
-    const int dy = y - DragStart.y;
-    SetBounds(Left() + dx, Top() + dy, Width(), Height());
-    MoveWindowBy(dx, dy);
+    MoveWindowBy(x - DragStart.x, y - DragStart.y);
 }
 
 void TfrmRPM::VelaSlider1Scroll(int position) { VelaPageGraphicControl1.Scroll(position); }

@@ -52,6 +52,9 @@ public:
     // "replaced" background, as the main window shows the chosen model.
     gui::Picture PreparedPicture(int page, int index) const;
     int ModelAt(int page, int index) const;
+    // The cards behind a free and a replaced model, in the grid and in
+    // PreparedPicture.
+    void SetModelBackgrounds(const gui::Picture& normal, const gui::Picture& replaced);
 
     // Shows the chooser centred on `owner` (modal for it: the caller keeps
     // the owner quiet until Closed).

@@ -2,22 +2,10 @@
 
 #include <algorithm>
 
+#include "app/window_design.h"
 #include "gui/canvas.h"
 
 namespace brindle {
-
-namespace {
-
-// The frame's skin: the design's pieces are 9 x 9, the sides 9 x 447
-// (left) and 11 x 447 (right). Drawn in code: a dark frame with a light
-// inner edge.
-gui::Picture FramePiece(int width, int height) {
-    gui::Bitmap bitmap(width, height, gui::MakePixel(0x2B, 0x2E, 0x33));
-    for (int x = 0; x < width; ++x) bitmap.Set(x, 0, gui::MakePixel(0x5A, 0x60, 0x6A));
-    return gui::Picture(std::move(bitmap));
-}
-
-}  // namespace
 
 TfrmScrinShot::TfrmScrinShot(gui::GuiContext context, Host host)
     : gui::Form(context, 200, 200),
@@ -31,15 +19,9 @@ TfrmScrinShot::TfrmScrinShot(gui::GuiContext context, Host host)
     SetAlphaBlend(true);
     SetAlphaBlendValue(0);
     SetVisible(false);
-    for (size_t i = 0; i < pieces_.size(); ++i) {
-        pieces_[i] = std::make_unique<TImage>(this);
-        const int n = static_cast<int>(i) + 1;
-        const int width = n == 8 ? 9 : n == 9 ? 11 : 9;
-        const int height = n == 8 || n == 9 ? 447 : 9;
-        pieces_[i]->Stretch = true;
-        pieces_[i]->SetPicture(FramePiece(width, height));
-        pieces_[i]->SetBounds(0, 0, width, height);
-        HookDrag(*pieces_[i]);
+    for (auto& piece : pieces_) {
+        piece = std::make_unique<TImage>(this);
+        HookDrag(*piece);
     }
     imgScreen.Center = true;
     imgScreen.SetAutoSize(true);
@@ -61,6 +43,8 @@ TfrmScrinShot::TfrmScrinShot(gui::GuiContext context, Host host)
     OnShow = [this](gui::Control&) { FormShow(); };
     // The design hides the viewer on close; it is never destroyed.
     OnClose = [](gui::Form&, gui::TCloseAction& action) { action = gui::TCloseAction::caHide; };
+    // The frame pieces take their sizes from their pictures.
+    window_design::DesignShotViewer(*this);
 }
 
 TfrmScrinShot::~TfrmScrinShot() = default;
@@ -88,10 +72,8 @@ void TfrmScrinShot::LoadPicture(const gui::Picture& picture) {
 }
 
 void TfrmScrinShot::MoveTo(int left, int top) {
-    const int dx = left - Left();
-    const int dy = top - Top();
+    // The window follows the form's bounds.
     SetBounds(left, top, Width(), Height());
-    MoveWindowBy(dx, dy);
 }
 
 void TfrmScrinShot::CentreOn(gui::Point centre) { MoveTo(centre.x - Width() / 2, centre.y - Height() / 2); }

@@ -151,6 +151,7 @@ Status UninstallerWriter::Write(std::span<const uint8_t> bytes) {
 Status UninstallerWriter::WriteU32(uint32_t value) { return Write(le32(value)); }
 
 Status UninstallerWriter::CopyFrom(File& source, uint64_t size, std::u16string_view name) {
+    const uint64_t onDiskBefore = recordOnDisk_;
     std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(kChunk, std::max<uint64_t>(size, 1))));
     while (size != 0) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), size));
@@ -166,6 +167,14 @@ Status UninstallerWriter::CopyFrom(File& source, uint64_t size, std::u16string_v
         }
         BRINDLE_CHECK(Write(std::span<const uint8_t>(buffer.data(), *got)));
         size -= *got;
+    }
+    // What this call wrote is started on its way to the disk, and what the
+    // record had before is waited for: the commit's flush then waits for
+    // one call's bytes at most, however large the saved file (callers copy
+    // a large one in several calls and keep their window alive between).
+    if (recordOnDisk_ > onDiskBefore) {
+        file_->write_out(recordsEnd_ + onDiskBefore, recordOnDisk_ - onDiskBefore, false);
+        if (onDiskBefore != 0) file_->write_out(recordsEnd_, onDiskBefore, true);
     }
     return {};
 }

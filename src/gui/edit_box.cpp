@@ -288,16 +288,26 @@ void EditBox::MouseUp(TMouseButton button, int x, int y) {
 void EditBox::Focus() {
     Form* form = OwnerForm();
     if (!form) return;
+    // Focus that comes back brings a new caret, shown again.
+    if (form->Focused() != this) caretHidden_ = false;
     form->SetFocus(this);
     if (!blink_) {
         blink_ = std::make_unique<Timer>(Timers(), kBlinkMs);
         blink_->OnTimer = [this](Timer&) {
             // The form may have given the keys to another control meanwhile.
-            caretShown_ = Focused() ? !caretShown_ : false;
+            caretShown_ = Focused() && !caretHidden_ ? !caretShown_ : false;
             Invalidate();
         };
     }
     RestartBlink();
+}
+
+void EditBox::HideCaret() {
+    caretHidden_ = true;
+    if (caretShown_) {
+        caretShown_ = false;
+        Invalidate();
+    }
 }
 
 bool EditBox::Focused() {
@@ -308,7 +318,7 @@ bool EditBox::Focused() {
 void EditBox::RestartBlink() {
     if (!blink_) return;
     // A caret that just moved is shown at once, as users expect.
-    caretShown_ = true;
+    caretShown_ = !caretHidden_;
     blink_->SetEnabled(false);
     blink_->SetEnabled(true);
 }

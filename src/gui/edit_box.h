@@ -81,6 +81,11 @@ public:
     void Focus();
     bool Focused();
     bool CaretShown() const { return caretShown_; }
+    // Hides the caret, as the platform's HideCaret: it stays hidden while
+    // the control keeps the focus and shows again once the focus comes
+    // back after going elsewhere.
+    void HideCaret();
+    bool CaretHidden() const { return caretHidden_; }
     // How far the text is scrolled to the left, in pixels.
     int ScrollX() const { return scroll_; }
     // The caret's x in control coordinates.
@@ -114,6 +119,7 @@ private:
     bool ctrl_ = false;
     bool dragging_ = false;
     bool caretShown_ = false;
+    bool caretHidden_ = false;
     const Picture* background_ = nullptr;
     std::unique_ptr<Timer> blink_;
 };

@@ -1,5 +1,6 @@
 #include "gui/form.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace brindle::gui {
@@ -11,26 +12,77 @@ Form::Form(GuiContext context, int width, int height) : Control(nullptr), contex
 }
 
 Form::~Form() {
+    // Neither side of a modal link may point at a dead form.
+    if (blockedBy_ && blockedBy_->modalOwner_ == this) blockedBy_->modalOwner_ = nullptr;
+    if (modalOwner_ && modalOwner_->blockedBy_ == this) modalOwner_->blockedBy_ = nullptr;
     // Children outlive the form only as orphans.
     while (!Children().empty()) Children().back()->SetParent(nullptr);
 }
 
 void Form::SetBackend(WindowBackend* backend) {
     backend_ = backend;
+    placed_.reset();
     if (!backend_) return;
+    // The window stays where the system opened it (or where it was left);
+    // the form learns that place and gives the window its own size.
+    const Point at = backend_->Position();
+    placed_ = at;
+    Control::SetBounds(at.x, at.y, Width(), Height());
+    backend_->Resize(Width(), Height());
     backend_->SetOpacity(alphaBlend_ ? alphaBlendValue_ : 255);
     backend_->SetVisible(Visible());
 }
 
+void Form::SetBounds(int left, int top, int width, int height) {
+    Control::SetBounds(left, top, width, height);
+    SyncPlacement();
+}
+
+void Form::SyncPlacement() {
+    if (!backend_) return;
+    const Point at{Left(), Top()};
+    if (placed_ == at) return;
+    placed_ = at;
+    backend_->MoveTo(at);
+}
+
+Point Form::CentredIn(const Rect& area, int width, int height) {
+    return {std::max(area.left, area.left + (area.Width() - width) / 2),
+            std::max(area.top, area.top + (area.Height() - height) / 2)};
+}
+
+void Form::CentreOnScreen() {
+    if (!backend_) return;
+    const Point at = CentredIn(backend_->WorkArea(), Width(), Height());
+    SetBounds(at.x, at.y, Width(), Height());
+}
+
+void Form::SetModalOwner(Form* owner) {
+    if (owner == modalOwner_) return;
+    if (modalOwner_ && modalOwner_->blockedBy_ == this) modalOwner_->blockedBy_ = nullptr;
+    modalOwner_ = owner == this ? nullptr : owner;
+    if (modalOwner_ && Visible()) modalOwner_->blockedBy_ = this;
+}
+
 void Form::Show() {
+    if (position_ == TPosition::poScreenCenter && !centred_ && backend_) {
+        CentreOnScreen();
+        centred_ = true;
+    }
+    SyncPlacement();
     SetVisible(true);
     InvalidateRect(ClientRect());
     if (backend_) backend_->SetVisible(true);
+    if (modalOwner_) {
+        modalOwner_->blockedBy_ = this;
+        if (backend_) backend_->BringToFront();
+    }
     if (OnShow) OnShow(*this);
 }
 
 void Form::Hide() {
     SetVisible(false);
+    if (modalOwner_ && modalOwner_->blockedBy_ == this) modalOwner_->blockedBy_ = nullptr;
     if (backend_) {
         backend_->HideHint();
         backend_->SetVisible(false);
@@ -77,9 +129,7 @@ void Form::ShowHintText(std::u16string_view text) {
     }
 }
 
-void Form::MoveWindowBy(int dx, int dy) {
-    if (backend_) backend_->MoveBy(dx, dy);
-}
+void Form::MoveWindowBy(int dx, int dy) { SetBounds(Left() + dx, Top() + dy, Width(), Height()); }
 
 void Form::ControlGone(Control& control) {
     if (hovered_ == &control) hovered_ = nullptr;
@@ -123,7 +173,33 @@ void Form::UpdateHover(Point p) {
     ApplyCursor();
 }
 
+void Form::HandleBlockedInput(const InputEvent& e) {
+    switch (e.kind) {
+        case InputKind::MouseDown:
+            // As the platform does for a disabled owner: the press shows
+            // the modal window instead.
+            if (blockedBy_->Backend()) blockedBy_->Backend()->BringToFront();
+            break;
+        case InputKind::MouseUp:
+            // A press from before the modal form showed ends here, so no
+            // control keeps the pointer afterwards.
+            if (captured_ && e.button == capturedButton_) captured_ = nullptr;
+            break;
+        case InputKind::MouseMove:
+            // The pointer left the controls as far as they can tell: no
+            // highlight stays on while they are out of reach.
+            if (!captured_ && hovered_) HandleInput({InputKind::MouseLeaveWindow});
+            break;
+        default:
+            break;
+    }
+}
+
 void Form::HandleInput(const InputEvent& e) {
+    if (blockedBy_ && e.kind != InputKind::CloseRequest && e.kind != InputKind::MouseLeaveWindow) {
+        HandleBlockedInput(e);
+        return;
+    }
     const Point p{e.x, e.y};
     auto local = [&](Control* c) { return c->ScreenToClient(p); };
     switch (e.kind) {
@@ -230,6 +306,9 @@ void Form::HandleInput(const InputEvent& e) {
 void Form::InvalidateRect(Rect r) { dirty_.Add(r.Intersect(ClientRect())); }
 
 std::vector<Rect> Form::Render() {
+    // A move that went round SetBounds (through the control's own setters)
+    // reaches the window with the next frame.
+    SyncPlacement();
     std::vector<Rect> painted;
     // Painting may change sizes (controls that fit themselves to their
     // pictures), which dirties more; a few passes settle it.
@@ -265,6 +344,7 @@ void Form::Paint(Canvas& canvas) { canvas.FillRect(ClientRect(), FromTColor(Colo
 
 void Form::Resize() {
     frame_.Resize(Width(), Height());
+    if (backend_) backend_->Resize(Width(), Height());
     InvalidateRect(ClientRect());
     Control::Resize();
 }

@@ -4,9 +4,14 @@
 // while a button is held, click on release over the pressed control),
 // keeps the dirty region and paints only that into its frame, and owns the
 // window-wide state: opacity, cursor, hint, showing and closing.
+//
+// A form's bounds are its place and size on the screen: whenever they
+// change, the back end's window follows. A form may be modal for another
+// (its owner): while it shows, the owner takes no mouse or key input.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +34,10 @@ struct GuiContext {
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
+// Where a form places itself: where its bounds say, or centred on the
+// screen's work area when first shown.
+enum class TPosition { poDesigned, poScreenCenter };
+
 class Form : public Control {
 public:
     // Two left presses on the same control within this time and a few
@@ -42,6 +51,8 @@ public:
     ~Form() override;
 
     GuiContext& Context() { return context_; }
+    // The form takes the window's place on the screen and gives it its
+    // size; null detaches the window.
     void SetBackend(WindowBackend* backend);
     WindowBackend* Backend() const { return backend_; }
 
@@ -58,6 +69,31 @@ public:
     // Closed with caFree: the form is done and the program may end.
     bool Freed() const { return freed_; }
 
+    // Place and size on the screen; the window follows. These hide the
+    // control's versions so that every change of a form's bounds reaches
+    // its window at once (Render catches any that went round them).
+    void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int value) { SetBounds(value, Top(), Width(), Height()); }
+    void SetTop(int value) { SetBounds(Left(), value, Width(), Height()); }
+    void SetWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
+    void SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); }
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition value) { position_ = value; }
+    // Centres the form on the work area of the screen its window is on
+    // (nothing without a window).
+    void CentreOnScreen();
+    // The top-left corner that centres a width x height window on `area`,
+    // kept inside it at the top and left so the window can be grabbed.
+    static Point CentredIn(const Rect& area, int width, int height);
+
+    // Modality: while this form shows, `owner` takes no mouse or key input
+    // and a press on it raises this form instead. The owner must outlive
+    // the link (null removes it).
+    void SetModalOwner(Form* owner);
+    Form* ModalOwner() const { return modalOwner_; }
+    // The modal form that keeps this one quiet now, if any.
+    Form* BlockedBy() const { return blockedBy_; }
+
     // Opacity of the whole window.
     bool AlphaBlend() const { return alphaBlend_; }
     void SetAlphaBlend(bool value);
@@ -69,7 +105,7 @@ public:
     // Shows a hint at once (controls that choose their hint while the
     // pointer moves).
     void ShowHintText(std::u16string_view text);
-    // Moves the window on the screen.
+    // Moves the form, and so its window, on the screen.
     void MoveWindowBy(int dx, int dy);
     // The clipboard its controls copy to and paste from (none by default);
     // the caller keeps it alive.
@@ -104,6 +140,11 @@ protected:
 private:
     void UpdateHover(Point p);
     void ApplyCursor();
+    // Input that reaches an owner while its modal form shows: dropped.
+    void HandleBlockedInput(const InputEvent& event);
+    // Sends the bounds' position to the window when it differs from the
+    // place last given.
+    void SyncPlacement();
 
     GuiContext context_;
     WindowBackend* backend_ = nullptr;
@@ -119,6 +160,11 @@ private:
     bool alphaBlend_ = false;
     uint8_t alphaBlendValue_ = 255;
     bool freed_ = false;
+    TPosition position_ = TPosition::poDesigned;
+    bool centred_ = false;  // poScreenCenter is done once, at the first show
+    std::optional<Point> placed_;  // where the window was last put
+    Form* modalOwner_ = nullptr;
+    Form* blockedBy_ = nullptr;
     // The last left press, for double clicks.
     Control* lastPress_ = nullptr;
     uint64_t lastPressTime_ = 0;

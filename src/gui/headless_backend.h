@@ -1,7 +1,7 @@
 #pragma once
 // A window back end without a window: tests push input into it and look at
 // what the form showed (the last frame, the rectangles it repainted, the
-// opacity, the cursor and the hint).
+// opacity, the cursor and the hint) and where it placed the window.
 
 #include <deque>
 #include <string>
@@ -20,10 +20,15 @@ public:
     void SetCursor(TCursor cursor) override { cursor_ = cursor; }
     void ShowHint(std::u16string_view text, Point) override { hint_ = std::u16string(text); }
     void HideHint() override { hint_.clear(); }
-    void MoveBy(int dx, int dy) override {
-        position_.x += dx;
-        position_.y += dy;
+    void MoveTo(Point top_left) override { position_ = top_left; }
+    Point Position() const override { return position_; }
+    void Resize(int width, int height) override {
+        size_ = {width, height};
+        ++resizes_;
     }
+    Rect WorkArea() const override { return workArea_; }
+    void BringToFront() override { ++raises_; }
+    void SetTitle(std::u16string_view title) override { title_ = std::u16string(title); }
     std::optional<InputEvent> PollEvent() override;
     void WaitEvent(uint32_t) override {}
 
@@ -38,10 +43,17 @@ public:
     uint8_t Opacity() const { return opacity_; }
     TCursor CurrentCursor() const { return cursor_; }
     const std::u16string& HintText() const { return hint_; }
-    Point Position() const { return position_; }
+    // The size last asked for (0 x 0 before any) and how often.
+    Point Size() const { return size_; }
+    int ResizeCount() const { return resizes_; }
+    int RaiseCount() const { return raises_; }
+    const std::u16string& Title() const { return title_; }
+    // The screen the tests pretend to have.
+    void SetWorkArea(Rect area) { workArea_ = area; }
 
 private:
     std::deque<InputEvent> events_;
+    std::u16string title_;
     Bitmap frame_;
     std::vector<Rect> dirty_;
     int presents_ = 0;
@@ -51,6 +63,10 @@ private:
     TCursor cursor_ = TCursor::crDefault;
     std::u16string hint_;
     Point position_;
+    Point size_;
+    int resizes_ = 0;
+    int raises_ = 0;
+    Rect workArea_{0, 0, 1920, 1040};
 };
 
 }  // namespace brindle::gui

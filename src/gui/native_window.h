@@ -18,6 +18,11 @@ struct WindowOptions {
     std::u16string title;
     int width = 0;
     int height = 0;
+    // The window of the program's main form, for its secondary windows:
+    // they get no taskbar button and stay above it. It must be a window of
+    // the same kind (made here) and outlive the new one; anything else is
+    // ignored.
+    WindowBackend* owner = nullptr;
 };
 
 struct NativeWindow {

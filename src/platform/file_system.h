@@ -69,6 +69,13 @@ public:
     // that a later flush of many files finds most of it written. A hint:
     // systems without such a call do nothing.
     virtual void start_flush() {}
+    // Writes the file's data in [offset, offset + length) to the disk:
+    // started without waiting, or with `wait` also waited for. It lets a
+    // long write-out be done in short steps, so that the caller can do
+    // other work in between and a later flush finds little left. A hint,
+    // not durability (flush() gives that): systems without such a call do
+    // nothing.
+    virtual void write_out(uint64_t /*offset*/, uint64_t /*length*/, bool /*wait*/) {}
     // Copies up to `size` bytes from `source`'s position to this file's,
     // moving both, without passing them through the caller's memory.
     // Returns how many were copied (0 at the end of `source`); fails with

@@ -136,6 +136,31 @@ TEST_F(CopyAction, LargeFileIsStreamedInChunksWithProgressAfterEach) {
     EXPECT_EQ(installer.manager.Progress(), installer.manager.ProgressMax() - 4);
 }
 
+TEST_F(CopyAction, LargeOriginalAndLongPublishKeepRaisingProgressAndUninstallRestoresEveryByte) {
+    // Several slices each, and a size that is no multiple of one.
+    const std::string original = pattern_text(9 * 1024 * 1024 + 7, 21);
+    const std::string modded = pattern_text(9 * 1024 * 1024 + 3, 22);
+    put_file(env.files, u"\\game\\models\\gta3.img", original);
+    WritePackage({copy_record({{"models\\gta3.img", modded, ""}})});
+    {
+        Installer installer(env);
+        // Events that report no new bytes come from the waits: the original
+        // being saved (three slices) and the publish (two full slices waited).
+        int keptAlive = 0;
+        uint64_t last = 0;
+        installer.manager.OnProgress = [&](TQXLangSource&) {
+            if (installer.manager.Progress() == last) ++keptAlive;
+            last = installer.manager.Progress();
+        };
+        ASSERT_EQ(installer.Run(), RunOutcome::Completed);
+        EXPECT_GE(keptAlive, 5);
+        EXPECT_TRUE(file_text(env.files, u"\\game\\models\\gta3.img") == modded);
+    }
+    Installer uninstaller(env, kUninstaller);
+    ASSERT_EQ(uninstaller.Run(), RunOutcome::Completed);
+    EXPECT_TRUE(file_text(env.files, u"\\game\\models\\gta3.img") == original);
+}
+
 // Entries are carried out in groups of at most 1024 files; a record larger
 // than that, with one file named twice (in another case) across the group
 // boundary and once more inside a group, installs in order and uninstalls

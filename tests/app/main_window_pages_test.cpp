@@ -11,8 +11,10 @@
 #include "base/text.h"
 #include "engine/manager_phrases.h"
 #include "gui/memory_clipboard.h"
+#include "gui/message_loop.h"
 #include "gui/png_encoder.h"
 #include "gui/taskbar_progress.h"
+#include "presentation/model_choice_record.h"
 #include "presentation/screenshot_record.h"
 #include "platform/file_util.h"
 
@@ -48,6 +50,24 @@ PackagePlan with_screenshot(PackagePlan plan) {
     return plan;
 }
 
+// The same package with a choice of two models to replace.
+PackagePlan with_models(PackagePlan plan) {
+    ModelChoiceRecord record;
+    ModelPage page;
+    page.kind = model_choice::kAllModelsKind;
+    page.caption = "[1]\r\nen=All\r\nru=All\r\n";
+    for (uint32_t id : {411u, 560u}) {
+        const std::string text = "[" + std::to_string(id) + "]\r\nen=Car\r\nru=Car\r\n[N3]\r\n0=model" +
+                                 std::to_string(id) + ".dff\r\n";
+        page.pictures.push_back(ModelPicture{id, gui::EncodePng(gui::Bitmap(100, 90, 0xFF5050C8u)), text});
+    }
+    record.pages.push_back(std::move(page));
+    ByteWriter body;
+    EXPECT_TRUE(record.encode(body));
+    plan.header.push_back(PackageRecord{'V', 6, body.take()});
+    return plan;
+}
+
 // A taskbar button that remembers what it was told.
 class RecordingTaskbar final : public gui::TaskbarProgress {
 public:
@@ -67,6 +87,8 @@ struct PageView {
     bool exitEnabled = false;
     bool folderShown = false;
     bool logShown = false;
+    bool stripShown = false;
+    bool modelButtonShown = false;
 };
 
 PageView view_of(TfrmMain& w) {
@@ -78,7 +100,9 @@ PageView view_of(TfrmMain& w) {
                     w.btnInstall.Visible(),
                     w.btnExit.Enabled(),
                     w.edtPath.Visible(),
-                    w.lblDescription.Visible()};
+                    w.lblDescription.Visible(),
+                    w.RVImageScroll.Visible(),
+                    w.btnRPM.Visible()};
 }
 
 class MainWindowPages : public ::testing::Test {
@@ -113,6 +137,8 @@ struct FlowCase {
     const char* name;
     bool uninstaller;
     bool manual;
+    bool screenshots;
+    bool models;
     int title;       // the progress page's title
     int wait;        // its status line
     int succeeded;   // the finish page's status line
@@ -122,7 +148,10 @@ class MainWindowFlow : public MainWindowPages, public ::testing::WithParamInterf
 
 TEST_P(MainWindowFlow, SelectionProgressAndFinishPages) {
     const FlowCase& c = GetParam();
-    machine.AddPackage(kInstaller, page_plan());
+    PackagePlan plan = page_plan();
+    if (c.screenshots) plan = with_screenshot(std::move(plan));
+    if (c.models) plan = with_models(std::move(plan));
+    machine.AddPackage(kInstaller, plan);
     std::u16string program(kInstaller);
     if (c.uninstaller) program = InstallFirst();
     if (c.manual) UseManualMode();
@@ -135,6 +164,9 @@ TEST_P(MainWindowFlow, SelectionProgressAndFinishPages) {
     EXPECT_EQ(selection.step, 0);
     EXPECT_TRUE(selection.installShown);
     EXPECT_FALSE(selection.progressShown);
+    EXPECT_EQ(selection.stripShown, c.screenshots);
+    EXPECT_EQ(w.Width(), c.screenshots ? kWidth : kNarrowWidth);
+    EXPECT_EQ(selection.modelButtonShown, c.models);
 
     std::vector<PageView> during;
     w.ProcessMessages = [&] { during.push_back(view_of(w)); };
@@ -151,6 +183,10 @@ TEST_P(MainWindowFlow, SelectionProgressAndFinishPages) {
     EXPECT_FALSE(progress.installShown);
     EXPECT_FALSE(progress.exitEnabled);
     EXPECT_FALSE(progress.folderShown);
+    // The screenshots stay beside the run; the model can no longer change.
+    EXPECT_EQ(progress.stripShown, c.screenshots);
+    EXPECT_FALSE(progress.modelButtonShown);
+    EXPECT_FALSE(w.imgRPM.Visible());
 
     const PageView finish = view_of(w);
     EXPECT_EQ(finish.step, 3);
@@ -162,6 +198,9 @@ TEST_P(MainWindowFlow, SelectionProgressAndFinishPages) {
     EXPECT_EQ(w.btnInstall.Caption(), w.Phrase(phrase::kFinish));
     EXPECT_TRUE(finish.exitEnabled);
     EXPECT_FALSE(finish.progressShown);
+    EXPECT_EQ(finish.stripShown, c.screenshots);
+    EXPECT_EQ(w.RVImageScroll.rImagesCount(), c.screenshots ? 1 : 0);
+    EXPECT_FALSE(finish.modelButtonShown);
     EXPECT_TRUE(w.lblInfo.Visible());
     EXPECT_FALSE(w.lblForumLink.Visible());
     const std::u16string info = (!c.uninstaller && !c.manual)
@@ -182,12 +221,18 @@ TEST_P(MainWindowFlow, SelectionProgressAndFinishPages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, MainWindowFlow,
-    ::testing::Values(FlowCase{"AutomaticInstall", false, false, phrase::kInstallingTitle, phrase::kInstallingWait,
-                               phrase::kInstallSucceeded},
-                      FlowCase{"ManualInstall", false, true, phrase::kInstallingTitle, phrase::kInstallingWait,
-                               phrase::kInstallSucceeded},
-                      FlowCase{"Uninstall", true, false, phrase::kUninstallingTitle, phrase::kUninstallingWait,
-                               phrase::kRemoveSucceeded}),
+    ::testing::Values(FlowCase{"AutomaticInstall", false, false, false, false, phrase::kInstallingTitle,
+                               phrase::kInstallingWait, phrase::kInstallSucceeded},
+                      FlowCase{"AutomaticInstallWithScreenshotsAndModels", false, false, true, true,
+                               phrase::kInstallingTitle, phrase::kInstallingWait, phrase::kInstallSucceeded},
+                      FlowCase{"ManualInstall", false, true, false, false, phrase::kInstallingTitle,
+                               phrase::kInstallingWait, phrase::kInstallSucceeded},
+                      FlowCase{"ManualInstallWithModels", false, true, false, true, phrase::kInstallingTitle,
+                               phrase::kInstallingWait, phrase::kInstallSucceeded},
+                      FlowCase{"Uninstall", true, false, false, false, phrase::kUninstallingTitle,
+                               phrase::kUninstallingWait, phrase::kRemoveSucceeded},
+                      FlowCase{"UninstallWithScreenshots", true, false, true, false, phrase::kUninstallingTitle,
+                               phrase::kUninstallingWait, phrase::kRemoveSucceeded}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowPages, FailedInstallShowsTheRollbackAndLeavesTheFolder) {
@@ -219,6 +264,31 @@ TEST_F(MainWindowPages, FailedInstallShowsTheRollbackAndLeavesTheFolder) {
     EXPECT_EQ(w.RVImageScroll.rImagesCount(), 0);
 }
 
+TEST_F(MainWindowPages, ModelChooserGreysModelsAnotherInstalledModReplaced) {
+    machine.AddPackage(kInstaller, with_models(page_plan()));
+    {
+        // The first mod replaces model 411 in the game folder.
+        Process first(machine, kInstaller);
+        TfrmMain& w = first.Start();
+        w.ModelWindow->ImageClicked(0, 411, u"Car");
+        ASSERT_EQ(w.zuActionManager.PackageIni().ReadString(u"RPM", u"REPLASE_MODEL", u""), u"411");
+        w.btnInstallClick();
+        ASSERT_TRUE(w.RunFinished);
+        ASSERT_EQ(w.lblStatus.Caption(), w.Phrase(phrase::kInstallSucceeded));
+    }
+    const std::u16string second = u"\\downloads\\bike.exe";
+    machine.AddPackage(second, with_models(page_plan()));
+    Process p(machine, second);
+    TfrmMain& w = p.Start();
+    EXPECT_TRUE(w.ModelWindow->Replaced(411));
+    EXPECT_FALSE(w.ModelWindow->Replaced(560));
+
+    // Another game folder has no such mod.
+    machine.AddGame(kOtherGame);
+    w.edtPath.SetText(std::u16string(kOtherGame));
+    EXPECT_FALSE(w.ModelWindow->Replaced(411));
+}
+
 TEST_F(MainWindowPages, ProgressReachesTheTaskbarButton) {
     machine.AddPackage(kInstaller, page_plan());
     Process p(machine, kInstaller);
@@ -226,7 +296,9 @@ TEST_F(MainWindowPages, ProgressReachesTheTaskbarButton) {
     RecordingTaskbar taskbar;
     w.Taskbar = &taskbar;
     std::vector<int> positions;
-    w.ProcessMessages = [&] { positions.push_back(w.Progress.Position()); };
+    w.ProcessMessages = [&] {
+        if (!w.RunFinished) positions.push_back(w.Progress.Position());  // not the finish page's pause
+    };
     w.btnInstallClick();
     ASSERT_FALSE(taskbar.values.empty());
     EXPECT_EQ(taskbar.values.size(), positions.size());  // every step pumps the loop
@@ -310,29 +382,42 @@ TEST_F(MainWindowPages, CopyWithoutAClipboardChangesNothing) {
 TEST_F(MainWindowPages, CloseRequestsAreRefusedDuringARun) {
     machine.AddPackage(kInstaller, page_plan());
     Process p(machine, kInstaller);
-    TfrmMain& w = p.Form();
-    // As the program does: closing the window frees it and ends the program.
-    w.OnClose = [](gui::Form&, gui::TCloseAction& action) { action = gui::TCloseAction::caFree; };
-    p.Start();
+    TfrmMain& w = p.Start();
     w.Show();
+    p.timers.RunFor(p.clock, 1000);  // faded in
+    ASSERT_EQ(p.backend.Opacity(), 255);
+    // As the program runs it: the back end's input goes through the loop.
+    gui::MessageLoop loop(p.timers);
+    loop.Add(w);
     int requests = 0;
     w.ProcessMessages = [&] {
         ++requests;
-        w.HandleInput({gui::InputKind::CloseRequest});  // close box, Alt+F4, a close message
+        p.backend.Push({gui::InputKind::CloseRequest});  // close box, Alt+F4, the taskbar's close
+        (void)loop.ProcessMessages();
+        w.WndProc(WindowMessage{0x0010, 0, 0});  // WM_CLOSE from another program
         w.Close();
         w.btnExitClick();
         EXPECT_FALSE(w.Freed());
+        EXPECT_FALSE(w.Terminated());
         EXPECT_TRUE(w.Running);
+        // A refused close starts no fade-out.
+        EXPECT_FALSE(w.zuAlphaShow.FadeTimer().Enabled());
+        EXPECT_EQ(p.backend.Opacity(), 255);
     };
     w.btnInstallClick();
     ASSERT_GT(requests, 0);
     EXPECT_FALSE(w.Freed());
     EXPECT_TRUE(w.RunFinished);
     EXPECT_TRUE(w.btnExit.Enabled());
+    p.timers.RunFor(p.clock, 1000);
+    EXPECT_EQ(p.backend.Opacity(), 255);
 
-    // After the run the window closes.
+    // After the run the window closes: it fades out, then it is freed.
     w.HandleInput({gui::InputKind::CloseRequest});
+    EXPECT_FALSE(w.Freed());
+    p.timers.RunFor(p.clock, 1000);
     EXPECT_TRUE(w.Freed());
+    EXPECT_EQ(p.backend.Opacity(), 0);
 }
 
 TEST_F(MainWindowPages, RefusedStartBringsTheSelectionPageBack) {

@@ -150,6 +150,31 @@ TEST_F(MainWindowSettings, PathWithoutTrailingSeparatorPassesTheChecks) {
     EXPECT_TRUE(p.dialogs.shown().empty());
 }
 
+TEST_F(MainWindowSettings, ClickInTheFolderBoxTakesTheKeysWithoutACaret) {
+    English();
+    Process p(machine, kInstaller);
+    TfrmMain& w = p.Start();
+    w.Show();
+    const std::u16string proposed = w.edtPath.Text();
+    const gui::Rect box = w.edtPath.AbsoluteRect();
+    const int x = box.left + 5;
+    const int y = box.top + box.Height() / 2;
+    w.HandleInput({gui::InputKind::MouseMove, x, y});
+    w.HandleInput({gui::InputKind::MouseDown, x, y});
+    w.HandleInput({gui::InputKind::MouseUp, x, y});
+    EXPECT_TRUE(w.edtPath.Focused());
+    EXPECT_TRUE(w.edtPath.CaretHidden());
+    EXPECT_FALSE(w.edtPath.CaretShown());
+    p.timers.RunFor(p.clock, gui::EditBox::kBlinkMs * 3);
+    EXPECT_FALSE(w.edtPath.CaretShown());
+    // Typing still edits the folder, and the caret stays hidden.
+    w.HandleInput({gui::InputKind::KeyDown, 0, 0, gui::TMouseButton::mbLeft, 0, gui::vk::End});
+    w.HandleInput({gui::InputKind::Char, 0, 0, gui::TMouseButton::mbLeft, 0, u'x'});
+    EXPECT_EQ(w.edtPath.Text(), proposed + u"x");
+    EXPECT_EQ(w.zuActionManager.GamePath(), proposed + u"x\\");
+    EXPECT_FALSE(w.edtPath.CaretShown());
+}
+
 TEST_F(MainWindowSettings, FolderWithoutTheGameIsRefused) {
     English();
     Process p(machine, kInstaller);

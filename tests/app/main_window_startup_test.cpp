@@ -38,6 +38,7 @@ TEST_F(MainWindowStartup, InstallerShowsTheSelectionPage) {
     EXPECT_FALSE(w.HandOff);
     EXPECT_EQ(w.Caption(), u"Новый автомобиль");
     EXPECT_EQ(w.ApplicationTitle(), u"Новый автомобиль");
+    EXPECT_EQ(p.backend.Title(), u"Новый автомобиль");  // what the task bar shows
     EXPECT_EQ(w.zuActionManager.GamePath(), kGame);
     EXPECT_EQ(w.edtPath.Text(), kGame);
     EXPECT_TRUE(w.zuActionManager.AutoInstall());

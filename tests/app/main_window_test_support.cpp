@@ -46,6 +46,8 @@ Process::Process(Machine& m, std::u16string_view program, std::vector<std::u16st
         std::move(arguments),
         true,
         u"",
+        PartnerOfferApi{},  // no offers
+        {},
     };
     form_ = std::make_unique<TfrmMain>(std::move(services));
     form_->SetBackend(&backend);

@@ -200,6 +200,32 @@ TEST_F(EditBoxTest, TheCaretBlinksOnTheClockAndShowsAtOnceAfterAMove) {
     EXPECT_FALSE(edit.CaretShown());
 }
 
+TEST_F(EditBoxTest, AHiddenCaretStaysHiddenUntilTheFocusComesBack) {
+    edit.SetText(u"abc");
+    edit.HideCaret();
+    EXPECT_TRUE(edit.CaretHidden());
+    EXPECT_FALSE(edit.CaretShown());
+    // Neither the blink, nor typing, nor a click in the box brings it back.
+    h.RunFor(EditBox::kBlinkMs * 3);
+    EXPECT_FALSE(edit.CaretShown());
+    edit.TypeUtf8("x");
+    EXPECT_EQ(edit.Text(), u"abcx");
+    EXPECT_FALSE(edit.CaretShown());
+    h.ClickAt(20, 20);
+    EXPECT_FALSE(edit.CaretShown());
+    const Bitmap hidden = h.Frame();
+    // The focus goes elsewhere and comes back: a new caret, shown.
+    h.form.SetFocus(nullptr);
+    h.ClickAt(20, 20);
+    EXPECT_FALSE(edit.CaretHidden());
+    EXPECT_TRUE(edit.CaretShown());
+    EXPECT_FALSE(h.Frame() == hidden);
+    h.RunFor(EditBox::kBlinkMs);
+    EXPECT_FALSE(edit.CaretShown());
+    h.RunFor(EditBox::kBlinkMs);
+    EXPECT_TRUE(edit.CaretShown());
+}
+
 TEST_F(EditBoxTest, TheTextScrollsToKeepTheCaretInside) {
     edit.SetText(u"");
     for (int i = 0; i < 40; ++i) edit.TypeChar(u'W');

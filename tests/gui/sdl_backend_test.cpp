@@ -118,6 +118,74 @@ TEST_F(SdlBackendTest, TheHintIsDrawnOverTheFrameInsideTheWindow) {
     EXPECT_TRUE(backend->HintText().empty());
 }
 
+TEST_F(SdlBackendTest, PlacesAndResizesTheWindowOnTheDisplay) {
+    for (const Point at : {Point{120, 80}, Point{0, 0}, Point{-30, 15}}) {
+        backend->MoveTo(at);
+        EXPECT_EQ(backend->Position(), at);
+    }
+    backend->MoveBy(5, 5);
+    EXPECT_EQ(backend->Position(), (Point{-25, 20}));
+    const Rect work = backend->WorkArea();
+    EXPECT_FALSE(work.Empty());
+
+    // A form that takes another size: the window and its picture follow,
+    // so the form's frames show again.
+    test::GuiHarness h(64, 32);
+    h.form.SetBackend(backend.get());
+    h.form.SetBounds(10, 20, 90, 50);
+    EXPECT_EQ(backend->Position(), (Point{10, 20}));
+    int width = 0, height = 0;
+    SDL_GetWindowSize(SDL_GetWindowFromID(backend->WindowId()), &width, &height);
+    EXPECT_EQ(width, 90);
+    EXPECT_EQ(height, 50);
+    h.form.Show();
+    h.form.RenderAll();
+    backend->BringToFront();
+    h.form.Hide();
+    h.form.SetBackend(nullptr);
+}
+
+TEST_F(SdlBackendTest, EachWindowGetsItsOwnEventsWhicheverAsksFirst) {
+    auto created = SdlBackend::Create("viewer", 40, 30, backend.get());
+    ASSERT_TRUE(created);
+    SdlBackend& viewer = **created;
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.windowID = viewer.WindowId();
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 7;
+    Push(down);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = backend->WindowId();
+    key.key.keysym.sym = SDLK_ESCAPE;
+    Push(key);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+
+    // The main window takes the viewer's press from the queue and keeps it
+    // for the viewer; the end of the program is the oldest window's.
+    auto mine = backend->PollEvent();
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->kind, InputKind::KeyDown);
+    EXPECT_EQ(mine->key, vk::Escape);
+    auto close = backend->PollEvent();
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->kind, InputKind::CloseRequest);
+    auto theirs = viewer.PollEvent();
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(theirs->kind, InputKind::MouseDown);
+    EXPECT_EQ(theirs->x, 7);
+    EXPECT_FALSE(viewer.PollEvent());
+
+    // Waiting in one window passes the other's event on too.
+    Push(down);
+    backend->WaitEvent(0);
+    EXPECT_FALSE(backend->PollEvent());
+    ASSERT_TRUE(viewer.PollEvent());
+}
+
 TEST_F(SdlBackendTest, ClipboardTextRoundTrips) {
     SdlClipboard clipboard;
     if (!clipboard.SetText(u"Пример \U0001F600")) GTEST_SKIP() << "no clipboard on this video driver";

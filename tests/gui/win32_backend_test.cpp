@@ -140,6 +140,60 @@ TEST_F(Win32BackendTest, ShowsHidesAndMinimisesTheWindowAndItsHint) {
     EXPECT_FALSE(IsWindowVisible(window));
 }
 
+TEST_F(Win32BackendTest, PlacesResizesAndRaisesTheWindow) {
+    // Absolute places, the screen's edges included.
+    for (const Point at : {Point{120, 80}, Point{0, 0}, Point{-30, 15}}) {
+        backend->MoveTo(at);
+        EXPECT_EQ(backend->Position(), at);
+        EXPECT_EQ(backend->ScreenRect().left, at.x);
+        EXPECT_EQ(backend->ScreenRect().top, at.y);
+    }
+    // A new size at once, and the next frame of that size fills it.
+    backend->Resize(90, 50);
+    EXPECT_EQ(backend->ScreenRect().Width(), 90);
+    EXPECT_EQ(backend->ScreenRect().Height(), 50);
+    backend->SetVisible(true);
+    EXPECT_EQ(backend->ScreenRect().Width(), 90);
+    const Bitmap frame(90, 50, MakePixel(1, 2, 3));
+    backend->Present(frame, std::vector<Rect>{frame.Bounds()});
+    EXPECT_EQ(backend->ScreenRect().Height(), 50);
+    EXPECT_EQ(backend->Position(), (Point{-30, 15}));
+
+    // The work area lies on the screen.
+    const Rect work = backend->WorkArea();
+    EXPECT_FALSE(work.Empty());
+    EXPECT_LE(work.Width(), GetSystemMetrics(SM_CXVIRTUALSCREEN));
+
+    // Raising puts the window above another shown after it.
+    auto other = Win32Backend::Create(u"other", 40, 30);
+    ASSERT_TRUE(other);
+    (*other)->SetVisible(true);
+    HWND otherWindow = static_cast<HWND>((*other)->Handle());
+    auto above = [](HWND upper, HWND lower) {
+        for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+            if (w == lower) return true;
+        return false;
+    };
+    (*other)->BringToFront();
+    EXPECT_TRUE(above(otherWindow, window));
+    backend->BringToFront();
+    EXPECT_TRUE(above(window, otherWindow));
+    // A minimised window comes back when raised.
+    backend->Minimize();
+    backend->BringToFront();
+    EXPECT_FALSE(IsIconic(window));
+}
+
+TEST_F(Win32BackendTest, AnOwnedWindowHasNoTaskbarButtonOfItsOwn) {
+    auto owned = Win32Backend::Create(u"viewer", 40, 30, backend->Handle());
+    ASSERT_TRUE(owned);
+    HWND ownedWindow = static_cast<HWND>((*owned)->Handle());
+    EXPECT_EQ(GetWindow(ownedWindow, GW_OWNER), window);
+    EXPECT_EQ(GetWindowLongPtrW(ownedWindow, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    EXPECT_NE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+}
+
 TEST_F(Win32BackendTest, ClipboardTextRoundTripsAndTaskbarCallsAreSafe) {
     Win32Clipboard clipboard(backend->Handle());
     if (!clipboard.SetText(u"Пример \U0001F600")) GTEST_SKIP() << "the clipboard is not available";

@@ -2,23 +2,57 @@
 // installation, an uninstallation and a failed installation, and saves a
 // PNG picture of every page (the first page in English and Russian).
 //
-//   brindle-walkthrough OUTDIR [PACKAGE]
+//   brindle-walkthrough [OPTIONS] OUTDIR [PACKAGE]
 //
 // Without PACKAGE a demo package is generated in memory with the packer.
+// The options set up the machine like a real one, so that the pictures can
+// be compared with screenshots of the same package installed there:
+//   --game FOLDER          the game folder as the program sees it (C:\games\sa\)
+//   --game-files DIR       files on disk put into the game folder first
+//   --installer-name NAME  the package's file name (its uninstaller is named after it)
 
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
+#include "base/text.h"
 #include "walkthrough.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: brindle-walkthrough [--game FOLDER] [--game-files DIR] [--installer-name NAME] OUTDIR [PACKAGE]\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || std::string_view(argv[1]) == "--help") {
-        std::fprintf(stderr, "Usage: brindle-walkthrough OUTDIR [PACKAGE]\n");
-        return argc == 2 ? 0 : 2;
-    }
     brindle::walkthrough::WalkOptions options;
-    options.out = argv[1];
-    if (argc == 3) options.package = argv[2];
+    std::vector<const char*> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--game" && has_value) {
+            options.game = brindle::utf8_to_utf16(argv[++i]);
+        } else if (arg == "--game-files" && has_value) {
+            options.game_files = argv[++i];
+        } else if (arg == "--installer-name" && has_value) {
+            options.installer_name = brindle::utf8_to_utf16(argv[++i]);
+        } else if (arg.starts_with("--")) {
+            std::fprintf(stderr, "brindle-walkthrough: unknown option or missing value: %s\n%s", argv[i], kUsage);
+            return 2;
+        } else {
+            positional.push_back(argv[i]);
+        }
+    }
+    if (positional.empty() || positional.size() > 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    options.out = positional[0];
+    if (positional.size() == 2) options.package = positional[1];
     try {
         auto names = brindle::walkthrough::walk(options);
         if (!names) {

@@ -24,14 +24,14 @@
 #include "platform/fake/fake_start_menu.h"
 #include "platform/fake/fake_window_messages.h"
 #include "platform/file_util.h"
+#include "walkthrough_offers.h"
 #include "walkthrough_package.h"
 
 namespace brindle::walkthrough {
 
 namespace {
 
-constexpr std::u16string_view kGame = u"\\games\\sa\\";
-constexpr std::u16string_view kInstaller = u"\\downloads\\sports-car.exe";
+constexpr std::u16string_view kDownloads = u"\\downloads\\";
 constexpr std::u16string_view kFailingInstaller = u"\\downloads\\sports-car-broken.exe";
 constexpr std::u16string_view kDocuments = u"\\users\\player\\Documents";
 const std::u16string kGameKey = u"SOFTWARE\\Tessaly\\GTA San Andreas";
@@ -51,7 +51,9 @@ struct Machine {
 // One installer program with its window.
 class Session {
 public:
-    Session(Machine& machine, std::u16string_view program)
+    // `offers`: the partner-offer SDK the window is bound to (none: no
+    // offers page).
+    Session(Machine& machine, std::u16string_view program, PartnerOfferApi offers = {})
         : shell_(std::u16string(kDocuments), &machine.files), locks_(machine.locks), messages_(machine.windows) {
         MainWindowServices services{
             .engine = EngineServices{machine.files, dialogs_, shell_, selfDelete_, &machine.registry},
@@ -61,6 +63,7 @@ public:
             .system_drive = u"C:",
             .arguments = {},
             .shortcut_runner = u"",
+            .offers = std::move(offers),
         };
         form_ = std::make_unique<TfrmMain>(std::move(services));
         form_->SetBackend(&backend_);
@@ -154,6 +157,22 @@ Status PutNative(FileSystem& fs, const std::filesystem::path& from, std::u16stri
     return file->write(bytes);
 }
 
+// Copies the files below a folder on disk into a folder of the machine.
+Status PutNativeFolder(FileSystem& fs, const std::filesystem::path& from, const std::u16string& to) {
+    std::error_code ec;
+    std::filesystem::recursive_directory_iterator it(from, ec), end;
+    if (ec) return make_error("cannot read " + from.string() + ": " + ec.message(), 0);
+    for (; it != end; it.increment(ec)) {
+        if (ec) return make_error("cannot read " + from.string() + ": " + ec.message(), 0);
+        if (!it->is_regular_file()) continue;
+        std::u16string relative = utf8_to_utf16(std::filesystem::relative(it->path(), from).generic_string());
+        for (char16_t& c : relative)
+            if (c == u'/') c = u'\\';
+        BRINDLE_CHECK(PutNative(fs, it->path(), to + relative));
+    }
+    return {};
+}
+
 }  // namespace
 
 Expected<std::vector<std::string>> walk(const WalkOptions& options) {
@@ -162,30 +181,39 @@ Expected<std::vector<std::string>> walk(const WalkOptions& options) {
     if (ec) return make_error("cannot create " + options.out.string() + ": " + ec.message(), 0);
     Album album(options.out);
 
+    // The folder as the program holds it, with its trailing separator.
+    std::u16string gameFolder = options.game;
+    if (gameFolder.empty() || (gameFolder.back() != u'\\' && gameFolder.back() != u'/')) gameFolder += u'\\';
+    if (options.installer_name.empty() || options.installer_name.find_first_of(u"\\/:") != std::u16string::npos) {
+        return make_error("the installer's file name must be a plain file name", 0);
+    }
+    const std::u16string installer = std::u16string(kDownloads) + options.installer_name;
+
     Machine machine;
-    BRINDLE_CHECK(create_folders(machine.files, kGame));
+    BRINDLE_CHECK(create_folders(machine.files, gameFolder));
     {
-        BRINDLE_TRY(auto exe, machine.files.open(std::u16string(kGame) + u"gta_sa.exe", FileAccess::Write,
+        BRINDLE_TRY(auto exe, machine.files.open(gameFolder + u"gta_sa.exe", FileAccess::Write,
                                                  kShareNone, FileDisposition::CreateAlways));
         const std::string game = "game";
         BRINDLE_CHECK(exe->write({reinterpret_cast<const uint8_t*>(game.data()), game.size()}));
     }
-    BRINDLE_CHECK(create_folders(machine.files, std::u16string(kGame) + u"data"));
+    BRINDLE_CHECK(create_folders(machine.files, gameFolder + u"data"));
+    if (options.game_files) BRINDLE_CHECK(PutNativeFolder(machine.files, *options.game_files, gameFolder));
     BRINDLE_CHECK(create_folders(machine.files, kDocuments));
     BRINDLE_CHECK(machine.registry.write_value(RegistryRoot::CurrentUser, u"Tessaly", u"Language",
                                                RegistryValue::String(u"EN")));
     BRINDLE_CHECK(machine.registry.write_value(RegistryRoot::LocalMachine, kGameKey, u"AutoPath",
-                                               RegistryValue::String(std::u16string(kGame))));
+                                               RegistryValue::String(gameFolder)));
     if (options.package) {
-        BRINDLE_CHECK(PutNative(machine.files, *options.package, kInstaller));
+        BRINDLE_CHECK(PutNative(machine.files, *options.package, installer));
     } else {
-        BRINDLE_CHECK(make_demo_package(machine.files, u"\\packing", kInstaller));
+        BRINDLE_CHECK(make_demo_package(machine.files, u"\\packing", installer));
         BRINDLE_CHECK(make_demo_package(machine.files, u"\\packing-broken", kFailingInstaller, true));
     }
 
     // The installation.
     {
-        Session s(machine, kInstaller);
+        Session s(machine, installer);
         TfrmMain& w = s.form();
         if (w.Terminated()) return make_error("the installer did not start (is it a package?)", 0);
         BRINDLE_CHECK(album.Save("install-1-selection-en.png", s.Frame()));
@@ -201,7 +229,7 @@ Expected<std::vector<std::string>> walk(const WalkOptions& options) {
     }
 
     // The uninstallation, by the uninstaller the installation wrote.
-    const std::u16string uninstaller = uninstaller_place(kGame, path_file_name(kInstaller), u"");
+    const std::u16string uninstaller = uninstaller_place(gameFolder, path_file_name(installer), u"");
     if (file_exists(machine.files, uninstaller)) {
         Session s(machine, uninstaller);
         TfrmMain& w = s.form();
@@ -214,7 +242,7 @@ Expected<std::vector<std::string>> walk(const WalkOptions& options) {
     // An installation that fails and is rolled back.
     if (!options.package) {
         // A folder (not empty) where the package puts a file.
-        const std::u16string blocked = std::u16string(kGame) + std::u16string(kBrokenTarget);
+        const std::u16string blocked = gameFolder + std::u16string(kBrokenTarget);
         BRINDLE_CHECK(create_folders(machine.files, blocked));
         BRINDLE_TRY(auto keep, machine.files.open(blocked + u"\\keep.txt", FileAccess::Write, kShareNone,
                                                   FileDisposition::CreateAlways));
@@ -223,6 +251,15 @@ Expected<std::vector<std::string>> walk(const WalkOptions& options) {
         TfrmMain& w = s.form();
         w.btnInstallClick();
         BRINDLE_CHECK(album.Save("install-failed-finish.png", s.Frame()));
+    }
+
+    // The partner-offers page between the selection page and the run, with
+    // offers from a stand-in SDK; the walk-through leaves it without a run.
+    if (!options.package) {
+        DemoOffers offers;
+        Session s(machine, installer, offers.Api());
+        s.form().btnInstallClick();
+        BRINDLE_CHECK(album.Save("install-offers.png", s.Frame()));
     }
     return album.Names();
 }

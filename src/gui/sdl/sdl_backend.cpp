@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "base/text.h"
 #include "gui/edit_box.h"
@@ -43,23 +44,53 @@ TMouseButton Button(uint8_t button) {
     return TMouseButton::mbLeft;
 }
 
+// The windows alive, oldest first. SDL's event queue is the program's, so
+// its windows have to know each other to pass events on.
+std::vector<SdlBackend*>& LiveWindows() {
+    static std::vector<SdlBackend*> windows;
+    return windows;
+}
+
+// The window an event is for: 0 for events of no window.
+uint32_t EventWindow(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEMOTION: return e.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return e.button.windowID;
+        case SDL_MOUSEWHEEL: return e.wheel.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return e.key.windowID;
+        case SDL_TEXTINPUT: return e.text.windowID;
+        case SDL_WINDOWEVENT: return e.window.windowID;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
-Expected<std::unique_ptr<SdlBackend>> SdlBackend::Create(const std::string& title, int width, int height) {
+Expected<std::unique_ptr<SdlBackend>> SdlBackend::Create(const std::string& title, int width, int height,
+                                                        SdlBackend* owner) {
+    if (width <= 0 || height <= 0 || width > Bitmap::kMaxSide || height > Bitmap::kMaxSide)
+        return make_error("window size out of range");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return make_error(std::string("no window system: ") + SDL_GetError());
     std::unique_ptr<SdlBackend> b(new SdlBackend());
     b->width_ = width;
     b->height_ = height;
-    b->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (!b->window_) return make_error(std::string("cannot open a window: ") + SDL_GetError());
+    uint32_t flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    if (owner) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    b->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!b->window_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return make_error(std::string("cannot open a window: ") + SDL_GetError());
+    }
+    LiveWindows().push_back(b.get());
+    // Kept above the owner where the video driver can say so; a driver
+    // that cannot still shows the window.
+    if (owner) (void)SDL_SetWindowModalFor(b->window_, owner->window_);
     b->renderer_ = SDL_CreateRenderer(b->window_, -1, 0);
     if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!b->renderer_) return make_error(std::string("cannot draw into the window: ") + SDL_GetError());
-    // R, G, B, A bytes in memory, as the toolkit's pixels.
-    b->texture_ = SDL_CreateTexture(b->renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!b->texture_) return make_error(std::string("cannot make the window's picture: ") + SDL_GetError());
-    SDL_SetTextureBlendMode(b->texture_, SDL_BLENDMODE_NONE);
+    if (!b->MakeTexture()) return make_error(std::string("cannot make the window's picture: ") + SDL_GetError());
     b->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     b->hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     b->sizeAll_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
@@ -69,6 +100,7 @@ Expected<std::unique_ptr<SdlBackend>> SdlBackend::Create(const std::string& titl
 }
 
 SdlBackend::~SdlBackend() {
+    std::erase(LiveWindows(), this);
     for (SDL_Cursor* c : {arrow_, hand_, sizeAll_})
         if (c) SDL_FreeCursor(c);
     if (hintTexture_) SDL_DestroyTexture(hintTexture_);
@@ -82,8 +114,17 @@ SdlBackend::~SdlBackend() {
 
 uint32_t SdlBackend::WindowId() const { return SDL_GetWindowID(window_); }
 
+bool SdlBackend::MakeTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    // R, G, B, A bytes in memory, as the toolkit's pixels.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+    if (!texture_) return false;
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    return true;
+}
+
 void SdlBackend::Present(const Bitmap& frame, std::span<const Rect> dirty) {
-    if (frame.Width() != width_ || frame.Height() != height_) return;
+    if (!texture_ || frame.Width() != width_ || frame.Height() != height_) return;
     for (const Rect& r : dirty) {
         const Rect a = r.Intersect(frame.Bounds());
         if (a.Empty()) continue;
@@ -94,7 +135,7 @@ void SdlBackend::Present(const Bitmap& frame, std::span<const Rect> dirty) {
 }
 
 void SdlBackend::Redraw() {
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     if (hintTexture_) {
         const SDL_Rect at{hintRect_.left, hintRect_.top, hintRect_.Width(), hintRect_.Height()};
         SDL_RenderCopy(renderer_, hintTexture_, nullptr, &at);
@@ -151,85 +192,119 @@ void SdlBackend::HideHint() {
     Redraw();
 }
 
-void SdlBackend::MoveBy(int dx, int dy) {
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_SetWindowPosition(window_, x + dx, y + dy);
+void SdlBackend::MoveTo(Point top_left) { SDL_SetWindowPosition(window_, top_left.x, top_left.y); }
+
+Point SdlBackend::Position() const {
+    Point at;
+    SDL_GetWindowPosition(window_, &at.x, &at.y);
+    return at;
 }
 
-std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& e) {
-    const uint32_t id = SDL_GetWindowID(window_);
+void SdlBackend::Resize(int width, int height) {
+    width = std::clamp(width, 1, Bitmap::kMaxSide);
+    height = std::clamp(height, 1, Bitmap::kMaxSide);
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    SDL_SetWindowSize(window_, width, height);
+    // Without a texture the window shows nothing until the next size
+    // that gets one; the form goes on working.
+    (void)MakeTexture();
+}
+
+Rect SdlBackend::WorkArea() const {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(display, &r) != 0 && SDL_GetDisplayBounds(display, &r) != 0) {
+        // No display to ask: the window's own place is all we know.
+        const Point at = Position();
+        return Rect::FromSize(at.x, at.y, width_, height_);
+    }
+    return Rect::FromSize(r.x, r.y, r.w, r.h);
+}
+
+void SdlBackend::BringToFront() { SDL_RaiseWindow(window_); }
+
+void SdlBackend::SetTitle(std::u16string_view title) {
+    SDL_SetWindowTitle(window_, utf16_to_utf8(title).c_str());
+}
+
+void SdlBackend::Dispatch(const SDL_Event& e) {
+    const std::vector<SdlBackend*>& windows = LiveWindows();
+    if (windows.empty()) return;
+    if (e.type == SDL_QUIT) {
+        // The end of the program is the first window's to decide.
+        windows.front()->Take(e);
+        return;
+    }
+    const uint32_t id = EventWindow(e);
+    if (id == 0) return;
+    for (SdlBackend* window : windows) {
+        if (window->WindowId() == id) {
+            window->Take(e);
+            return;
+        }
+    }
+}
+
+void SdlBackend::Take(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEMOTION:
-            if (e.motion.windowID != id) return std::nullopt;
-            return InputEvent{InputKind::MouseMove, e.motion.x, e.motion.y};
+            pending_.push_back({InputKind::MouseMove, e.motion.x, e.motion.y});
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.windowID != id) return std::nullopt;
-            return InputEvent{e.type == SDL_MOUSEBUTTONDOWN ? InputKind::MouseDown : InputKind::MouseUp, e.button.x,
-                              e.button.y, Button(e.button.button)};
+            pending_.push_back({e.type == SDL_MOUSEBUTTONDOWN ? InputKind::MouseDown : InputKind::MouseUp, e.button.x,
+                                e.button.y, Button(e.button.button)});
+            break;
         case SDL_MOUSEWHEEL: {
-            if (e.wheel.windowID != id) return std::nullopt;
             InputEvent w{InputKind::Wheel};
             SDL_GetMouseState(&w.x, &w.y);
             w.wheelDelta = e.wheel.y * 120;
-            return w;
+            pending_.push_back(w);
+            break;
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (e.key.windowID != id) return std::nullopt;
             InputEvent k{e.type == SDL_KEYDOWN ? InputKind::KeyDown : InputKind::KeyUp};
             k.key = VirtualKey(e.key.keysym.sym);
-            if (k.key == 0) return std::nullopt;
-            return k;
+            if (k.key != 0) pending_.push_back(k);
+            break;
         }
-        case SDL_TEXTINPUT: {
-            if (e.text.windowID != id) return std::nullopt;
+        case SDL_TEXTINPUT:
             // One event per UTF-16 unit, as the platform's character
-            // messages; the first goes out now, the rest wait their turn.
-            const std::u16string units = utf8_to_utf16(e.text.text);
-            if (units.empty()) return std::nullopt;
-            for (size_t i = 1; i < units.size(); ++i) {
+            // messages.
+            for (char16_t unit : utf8_to_utf16(e.text.text)) {
                 InputEvent c{InputKind::Char};
-                c.key = units[i];
+                c.key = unit;
                 pending_.push_back(c);
             }
-            InputEvent c{InputKind::Char};
-            c.key = units[0];
-            return c;
-        }
+            break;
         case SDL_WINDOWEVENT:
-            if (e.window.windowID != id) return std::nullopt;
-            if (e.window.event == SDL_WINDOWEVENT_LEAVE) return InputEvent{InputKind::MouseLeaveWindow};
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return InputEvent{InputKind::CloseRequest};
-            return std::nullopt;
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) pending_.push_back({InputKind::MouseLeaveWindow});
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) pending_.push_back({InputKind::CloseRequest});
+            break;
         case SDL_QUIT:
-            return InputEvent{InputKind::CloseRequest};
+            pending_.push_back({InputKind::CloseRequest});
+            break;
         default:
-            return std::nullopt;
+            break;
     }
 }
 
 std::optional<InputEvent> SdlBackend::PollEvent() {
-    if (!pending_.empty()) {
-        InputEvent e = pending_.front();
-        pending_.pop_front();
-        return e;
-    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (auto event = Translate(e)) return event;
-    }
-    return std::nullopt;
+    while (pending_.empty() && SDL_PollEvent(&e)) Dispatch(e);
+    if (pending_.empty()) return std::nullopt;
+    InputEvent next = pending_.front();
+    pending_.pop_front();
+    return next;
 }
 
 void SdlBackend::WaitEvent(uint32_t ms) {
     if (!pending_.empty()) return;
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) == 1) {
-        // Translate may queue the rest of a typed text: this goes first.
-        if (auto event = Translate(e)) pending_.push_front(*event);
-    }
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) == 1) Dispatch(e);
 }
 
 }  // namespace brindle::gui

@@ -1,8 +1,12 @@
 #pragma once
 // A real window on Linux through SDL2: borderless, showing the form's
-// frames, with the window's opacity, system cursors, dragging by moving
-// the window, and SDL's input turned into the toolkit's events. Hints are
-// drawn over the frame, in the toolkit's own hint box, near the pointer.
+// frames, with the window's opacity, place and size, system cursors, and
+// SDL's input turned into the toolkit's events. Hints are drawn over the
+// frame, in the toolkit's own hint box, near the pointer.
+//
+// SDL has one event queue for all windows of the program: whichever window
+// takes an event from it hands it to the window it belongs to, so each
+// form sees only its own input.
 
 #include <deque>
 #include <memory>
@@ -23,8 +27,11 @@ namespace brindle::gui {
 class SdlBackend final : public WindowBackend {
 public:
     // Opens a hidden, borderless window of the given size. SDL's video
-    // part is started by the first window and stopped with the last.
-    static Expected<std::unique_ptr<SdlBackend>> Create(const std::string& title, int width, int height);
+    // part is started by the first window and stopped with the last. An
+    // owned window has no taskbar entry and the window manager keeps it
+    // above its owner; the owner must outlive it.
+    static Expected<std::unique_ptr<SdlBackend>> Create(const std::string& title, int width, int height,
+                                                        SdlBackend* owner = nullptr);
     ~SdlBackend() override;
 
     void Present(const Bitmap& frame, std::span<const Rect> dirty) override;
@@ -34,7 +41,12 @@ public:
     void SetCursor(TCursor cursor) override;
     void ShowHint(std::u16string_view text, Point at) override;
     void HideHint() override;
-    void MoveBy(int dx, int dy) override;
+    void MoveTo(Point top_left) override;
+    Point Position() const override;
+    void Resize(int width, int height) override;
+    Rect WorkArea() const override;
+    void BringToFront() override;
+    void SetTitle(std::u16string_view title) override;
     std::optional<InputEvent> PollEvent() override;
     void WaitEvent(uint32_t ms) override;
 
@@ -45,7 +57,12 @@ public:
 
 private:
     SdlBackend() = default;
-    std::optional<InputEvent> Translate(const SDL_Event& event);
+    // Gives an event taken from SDL's queue to the window it is for.
+    static void Dispatch(const SDL_Event& event);
+    // Queues this window's events for an SDL event meant for it.
+    void Take(const SDL_Event& event);
+    // A frame-sized texture for the window's picture.
+    bool MakeTexture();
     // Shows the frame's texture and the hint over it.
     void Redraw();
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 #include "gui/hint_picture.h"
 #include "gui/hint_window.h"
@@ -156,6 +157,20 @@ struct Win32Backend::Impl {
                 trackingLeave = false;
                 Push({InputKind::MouseLeaveWindow});
                 return 0;
+            case WM_CAPTURECHANGED: {
+                // Taking or releasing the capture cancels the leave tracking.
+                // A pointer that left during the press is reported now; one
+                // still over the window is tracked again.
+                trackingLeave = false;
+                POINT p{};
+                if (GetCursorPos(&p) && WindowFromPoint(p) != hwnd) {
+                    Push({InputKind::MouseLeaveWindow});
+                } else {
+                    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd, 0};
+                    trackingLeave = TrackMouseEvent(&track) != 0;
+                }
+                return 0;
+            }
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
             case WM_KEYUP:
@@ -252,7 +267,8 @@ Win32Backend::Win32Backend() : impl_(std::make_unique<Impl>()) {}
 
 Win32Backend::~Win32Backend() = default;
 
-Expected<std::unique_ptr<Win32Backend>> Win32Backend::Create(const std::u16string& title, int width, int height) {
+Expected<std::unique_ptr<Win32Backend>> Win32Backend::Create(const std::u16string& title, int width, int height,
+                                                              void* owner) {
     if (width <= 0 || height <= 0 || width > Bitmap::kMaxSide || height > Bitmap::kMaxSide)
         return make_error("window size out of range");
     if (!RegisterClasses()) return make_error("cannot register the window class", GetLastError());
@@ -260,9 +276,12 @@ Expected<std::unique_ptr<Win32Backend>> Win32Backend::Create(const std::u16strin
     Impl& impl = *b->impl_;
     const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
     const int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-    HWND window = CreateWindowExW(WS_EX_LAYERED | WS_EX_APPWINDOW, kWindowClass,
-                                  reinterpret_cast<const wchar_t*>(title.c_str()),
-                                  WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, x, y, width, height, nullptr, nullptr,
+    // An owned window gets no taskbar button of its own (no
+    // WS_EX_APPWINDOW) and the system keeps it above its owner.
+    HWND ownerWindow = static_cast<HWND>(owner);
+    const DWORD exStyle = WS_EX_LAYERED | (ownerWindow ? 0 : WS_EX_APPWINDOW);
+    HWND window = CreateWindowExW(exStyle, kWindowClass, reinterpret_cast<const wchar_t*>(title.c_str()),
+                                  WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, x, y, width, height, ownerWindow, nullptr,
                                   GetModuleHandleW(nullptr), &impl);
     if (!window) return make_error("cannot open a window", GetLastError());
     impl.window = window;
@@ -356,10 +375,51 @@ void Win32Backend::HideHint() {
     if (impl_->hint) ShowWindow(impl_->hint, SW_HIDE);
 }
 
-void Win32Backend::MoveBy(int dx, int dy) {
-    RECT r{};
-    GetWindowRect(impl_->window, &r);
-    SetWindowPos(impl_->window, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+void Win32Backend::MoveTo(Point top_left) {
+    SetWindowPos(impl_->window, nullptr, top_left.x, top_left.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Point Win32Backend::Position() const {
+    const Rect r = ScreenRect();
+    return {r.left, r.top};
+}
+
+void Win32Backend::Resize(int width, int height) {
+    Impl& impl = *impl_;
+    width = std::clamp(width, 1, Bitmap::kMaxSide);
+    height = std::clamp(height, 1, Bitmap::kMaxSide);
+    if (width == impl.picture.width && height == impl.picture.height) return;
+    // The picture takes the new size at once (blank until the form's next
+    // frame), so that showing the window meanwhile keeps the new size.
+    if (!impl.picture.Make(width, height)) return;
+    SetWindowPos(impl.window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Rect Win32Backend::WorkArea() const {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (HMONITOR monitor = MonitorFromWindow(impl_->window, MONITOR_DEFAULTTONEAREST);
+        monitor && GetMonitorInfoW(monitor, &info)) {
+        return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    }
+    RECT work{};
+    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return {work.left, work.top, work.right, work.bottom};
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+void Win32Backend::SetTitle(std::u16string_view title) {
+    const std::wstring text(title.begin(), title.end());
+    SetWindowTextW(impl_->window, text.c_str());
+}
+
+void Win32Backend::BringToFront() {
+    HWND window = impl_->window;
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // The system may refuse the foreground to a program the user is not
+    // working with; the window is at the top of the others all the same.
+    SetForegroundWindow(window);
+    if (IsWindowVisible(window)) SetFocus(window);
 }
 
 std::optional<InputEvent> Win32Backend::PollEvent() {

@@ -20,8 +20,11 @@ namespace brindle::gui {
 
 class Win32Backend final : public WindowBackend {
 public:
-    // Opens a hidden window of the given size, centred on the screen.
-    static Expected<std::unique_ptr<Win32Backend>> Create(const std::u16string& title, int width, int height);
+    // Opens a hidden window of the given size, centred on the screen. An
+    // owned window (`owner`: the owner's HWND) has no taskbar button and
+    // stays above its owner; the owner must outlive it.
+    static Expected<std::unique_ptr<Win32Backend>> Create(const std::u16string& title, int width, int height,
+                                                          void* owner = nullptr);
     ~Win32Backend() override;
 
     void Present(const Bitmap& frame, std::span<const Rect> dirty) override;
@@ -31,7 +34,12 @@ public:
     void SetCursor(TCursor cursor) override;
     void ShowHint(std::u16string_view text, Point at) override;
     void HideHint() override;
-    void MoveBy(int dx, int dy) override;
+    void MoveTo(Point top_left) override;
+    Point Position() const override;
+    void Resize(int width, int height) override;
+    Rect WorkArea() const override;
+    void BringToFront() override;
+    void SetTitle(std::u16string_view title) override;
     std::optional<InputEvent> PollEvent() override;
     void WaitEvent(uint32_t ms) override;
 

@@ -111,6 +111,17 @@ void PosixFile::start_flush() {
     if (write_) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
+void PosixFile::write_out(uint64_t offset, uint64_t length, bool wait) {
+    if (length == 0 || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return;
+    const uint64_t room = static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - offset;
+    // Waiting before as well: pages already being written when the call
+    // came are waited for too, not only those it starts.
+    const unsigned flags = wait ? SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER
+                                : SYNC_FILE_RANGE_WRITE;
+    // Any failure shows at the flush that follows.
+    (void)::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(std::min(length, room)), flags);
+}
+
 Status PosixFile::flush() {
     if (!write_) return failure("flush", win_error::kAccessDenied);
     if (::fsync(fd_) != 0) return failure("flush", win_error_from_errno(errno));

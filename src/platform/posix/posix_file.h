@@ -24,6 +24,7 @@ public:
     Status set_size(uint64_t size) override;
     Status flush() override;
     void start_flush() override;
+    void write_out(uint64_t offset, uint64_t length, bool wait) override;
     // copy_file_range: the kernel copies, or shares the blocks where the
     // file system can.
     Expected<uint64_t> copy_from(File& source, uint64_t size) override;

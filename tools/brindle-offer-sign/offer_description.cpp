@@ -1,0 +1,39 @@
+#include "offer_description.h"
+
+#include <nlohmann/json.hpp>
+
+#include "offers/hex_text.h"
+#include "offers/installer_digest.h"
+
+namespace brindle::offer_sign {
+
+using nlohmann::json;
+
+Expected<offers::OfferList> read_offer_description(std::string_view text, const std::filesystem::path& folder,
+                                                   int64_t default_expires) {
+    json root = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded() || !root.is_object()) return make_error("description: not a JSON object");
+    if (!root.contains("format")) root["format"] = offers::offer_list_limits::kFormat;
+    if (!root.contains("expires")) root["expires"] = default_expires;
+    if (root.contains("slides") && root["slides"].is_array()) {
+        for (auto& slide : root["slides"]) {
+            if (!slide.is_object() || !slide.contains("check_boxes") || !slide["check_boxes"].is_array()) continue;
+            for (auto& box : slide["check_boxes"]) {
+                if (!box.is_object() || !box.contains("installer_file")) continue;
+                if (box.contains("sha256")) return make_error("description: a check box gives both sha256 and installer_file");
+                if (!box["installer_file"].is_string()) return make_error("description: installer_file is not a text");
+                const std::string name = box["installer_file"].get<std::string>();
+                const std::u8string native = (folder / std::filesystem::path(std::u8string(name.begin(), name.end())))
+                                                 .u8string();
+                auto digest = offers::sha256_of_file(std::string(native.begin(), native.end()));
+                if (!digest) return make_error("description: " + digest.error().message);
+                box["sha256"] = offers::encode_hex(*digest);
+                box.erase("installer_file");
+            }
+        }
+    }
+    const std::string normalised = root.dump();
+    return offers::read_offer_list(std::span(reinterpret_cast<const uint8_t*>(normalised.data()), normalised.size()));
+}
+
+}  // namespace brindle::offer_sign
