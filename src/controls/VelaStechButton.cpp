@@ -89,7 +89,10 @@ void VelaStechButton::MouseEnter() {
 }
 
 void VelaStechButton::MouseLeave() {
-    if (Enabled()) {
+    // Leaving clears the look even while disabled: a button disabled under
+    // the pointer (the main button during a run) would otherwise come back
+    // lit when it is enabled again, with the pointer long gone.
+    if (hover_) {
         hover_ = false;
         Invalidate();
     }

@@ -205,6 +205,7 @@ void Form::HandleInput(const InputEvent& e) {
     switch (e.kind) {
         case InputKind::MouseMove: {
             lastMouse_ = p;
+            pointerOutside_ = false;
             if (!captured_) UpdateHover(p);
             Control* target = captured_ ? captured_ : hovered_;
             if (target && target->Enabled()) {
@@ -216,6 +217,7 @@ void Form::HandleInput(const InputEvent& e) {
         }
         case InputKind::MouseDown: {
             lastMouse_ = p;
+            pointerOutside_ = false;
             UpdateHover(p);
             Control* target = hovered_;
             if (!target || !target->Enabled()) break;
@@ -246,6 +248,7 @@ void Form::HandleInput(const InputEvent& e) {
         }
         case InputKind::MouseUp: {
             lastMouse_ = p;
+            pointerOutside_ = false;
             Control* target = captured_ ? captured_ : hovered_;
             const bool releases = captured_ && e.button == capturedButton_;
             if (releases) captured_ = nullptr;
@@ -262,11 +265,15 @@ void Form::HandleInput(const InputEvent& e) {
                 if (tracked_) target->MouseUp(e.button, l.x, l.y);
                 tracked_ = nullptr;
             }
-            UpdateHover(p);
+            // A click handler may run for long (it pumps the loop): where
+            // the pointer is now is what the pump last saw, and a pointer
+            // that left the window meanwhile highlights nothing.
+            if (!pointerOutside_) UpdateHover(lastMouse_);
             break;
         }
         case InputKind::Wheel: {
             lastMouse_ = p;
+            pointerOutside_ = false;
             if (!captured_) UpdateHover(p);
             for (Control* c = hovered_; c; c = c->Parent()) {
                 if (!c->Enabled()) continue;
@@ -289,6 +296,7 @@ void Form::HandleInput(const InputEvent& e) {
             (focused_ ? focused_ : this)->KeyPress(static_cast<char16_t>(e.key));
             break;
         case InputKind::MouseLeaveWindow:
+            pointerOutside_ = true;
             if (!captured_ && hovered_) {
                 Control* was = hovered_;
                 hovered_ = nullptr;

@@ -157,6 +157,8 @@ private:
     Control* tracked_ = nullptr;  // the control an event is being delivered to
     TMouseButton capturedButton_ = TMouseButton::mbLeft;
     Point lastMouse_;
+    // The pointer left the window since it was last seen over it.
+    bool pointerOutside_ = false;
     bool alphaBlend_ = false;
     uint8_t alphaBlendValue_ = 255;
     bool freed_ = false;

@@ -93,6 +93,13 @@ TEST_F(Buttons, StechButtonLooksAndCaptionPlace) {
     EXPECT_EQ(h.Frame().At(50, 15), FromTColor(kH));
     h.Move(300, 100);
     EXPECT_EQ(h.Frame().At(50, 15), FromTColor(kN));
+    // Disabled under the pointer, left, enabled again: not lit.
+    h.Move(50, 15);
+    b.SetEnabled(false);
+    h.Move(300, 100);
+    b.SetEnabled(true);
+    EXPECT_FALSE(b.Hovered());
+    EXPECT_EQ(h.Frame().At(50, 15), FromTColor(kN));
 }
 
 TEST_F(Buttons, ImageButtonSkinFramesAreOneShot) {

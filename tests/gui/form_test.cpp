@@ -1,5 +1,6 @@
 #include "gui/form.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,32 @@ TEST_F(FormEvents, PointerSequences) {
         EXPECT_EQ(log, c.expected) << c.name;
         h.Send({InputKind::MouseUp, 0, 99});
     }
+}
+
+// A click handler that pumps the loop (a long run) sees the pointer leave
+// the window; when it returns, the clicked control must not light up again
+// from the stale release position.
+TEST_F(FormEvents, PointerThatLeftDuringAClickHandlerLeavesNoHighlight) {
+    struct Pumping : Probe {
+        using Probe::Probe;
+        std::function<void()> during;
+        void Click() override {
+            Probe::Click();
+            if (during) during();
+        }
+    } c{&h.form, log, "c"};
+    c.SetBounds(90, 10, 20, 20);
+    c.during = [&] { h.Send({InputKind::MouseLeaveWindow}); };
+    h.Send({InputKind::MouseMove, 95, 15});
+    h.Send({InputKind::MouseDown, 95, 15});
+    log.clear();
+    h.Send({InputKind::MouseUp, 95, 15});
+    EXPECT_EQ(log, (std::vector<std::string>{"c click", "c leave", "c up 5,5"}));
+    // Moving back in highlights it as usual.
+    log.clear();
+    c.during = nullptr;
+    h.Send({InputKind::MouseMove, 96, 15});
+    EXPECT_EQ(log, (std::vector<std::string>{"c enter", "c move 6,5"}));
 }
 
 TEST_F(FormEvents, DoubleClicksOnTheFakeClock) {
