@@ -20,11 +20,7 @@ constexpr uint32_t kCloseMessage = 0x0010;  // WM_CLOSE
 class MainWindowFinish : public ::testing::Test {
 protected:
     void SetUp() override {
-        machine.AddGame(kGame);
-        (void)machine.registry.write_value(RegistryRoot::CurrentUser, u"Tessaly", u"Language",
-                                           RegistryValue::String(u"EN"));
-        (void)machine.registry.write_value(RegistryRoot::LocalMachine, kGameKey, u"AutoPath",
-                                           RegistryValue::String(std::u16string(kGame)));
+        machine.AddRememberedGame(kGame);
     }
 
     // Shows the window and lets the fade-in end.

@@ -108,11 +108,7 @@ PageView view_of(TfrmMain& w) {
 class MainWindowPages : public ::testing::Test {
 protected:
     void SetUp() override {
-        machine.AddGame(kGame);
-        (void)machine.registry.write_value(RegistryRoot::CurrentUser, u"Tessaly", u"Language",
-                                           RegistryValue::String(u"EN"));
-        (void)machine.registry.write_value(RegistryRoot::LocalMachine, kGameKey, u"AutoPath",
-                                           RegistryValue::String(std::u16string(kGame)));
+        machine.AddRememberedGame(kGame);
     }
 
     void UseManualMode() {

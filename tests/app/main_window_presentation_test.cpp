@@ -73,11 +73,7 @@ PackageRecord Models(std::vector<uint32_t> ids) {
 class MainWindowPresentation : public ::testing::Test {
 protected:
     void SetUp() override {
-        machine.AddGame(kGame);
-        (void)machine.registry.write_value(RegistryRoot::CurrentUser, u"Tessaly", u"Language",
-                                           RegistryValue::String(u"EN"));
-        (void)machine.registry.write_value(RegistryRoot::LocalMachine, u"SOFTWARE\\Tessaly\\GTA San Andreas",
-                                           u"AutoPath", RegistryValue::String(std::u16string(kGame)));
+        machine.AddRememberedGame(kGame);
     }
 
     TfrmMain& Start(std::vector<PackageRecord> header) {

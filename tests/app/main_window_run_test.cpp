@@ -22,12 +22,8 @@ std::u16string folder_key(std::u16string_view folder) { return kGameKey + u"\\" 
 class MainWindowRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        machine.AddGame(kGame);
+        machine.AddRememberedGame(kGame);
         machine.AddGame(kOtherGame);
-        (void)machine.registry.write_value(RegistryRoot::CurrentUser, u"Tessaly", u"Language",
-                                           RegistryValue::String(u"EN"));
-        (void)machine.registry.write_value(RegistryRoot::LocalMachine, kGameKey, u"AutoPath",
-                                           RegistryValue::String(std::u16string(kGame)));
     }
 
     bool Registered(std::u16string_view folder) {

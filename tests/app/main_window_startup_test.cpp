@@ -18,11 +18,7 @@ gui::Control* C(gui::Control* control) { return control; }
 class MainWindowStartup : public ::testing::Test {
 protected:
     void SetUp() override {
-        machine.AddGame(kGame);
-        (void)machine.registry.write_value(RegistryRoot::CurrentUser, u"Tessaly", u"Language",
-                                           RegistryValue::String(u"EN"));
-        (void)machine.registry.write_value(RegistryRoot::LocalMachine, u"SOFTWARE\\Tessaly\\GTA San Andreas",
-                                           u"AutoPath", RegistryValue::String(std::u16string(kGame)));
+        machine.AddRememberedGame(kGame);
     }
 
     Machine machine;

@@ -14,6 +14,13 @@ void Machine::AddGame(std::u16string_view folder) {
     engine_test::put_file(files, std::u16string(folder) + u"gta_sa.exe", "game");
 }
 
+void Machine::AddRememberedGame(std::u16string_view folder) {
+    AddGame(folder);
+    (void)registry.write_value(RegistryRoot::CurrentUser, u"Tessaly", u"Language", RegistryValue::String(u"EN"));
+    (void)registry.write_value(RegistryRoot::LocalMachine, u"SOFTWARE\\Tessaly\\GTA San Andreas", u"AutoPath",
+                               RegistryValue::String(std::u16string(folder)));
+}
+
 void Machine::AddPackage(std::u16string_view path, PackagePlan plan) {
     if (plan.records.empty()) plan.records.push_back(PackageRecord{'N', 5, {0, 0, 0, 0}});
     (void)create_folders(files, std::u16string(path.substr(0, path.rfind(u'\\'))));

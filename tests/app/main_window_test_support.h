@@ -44,6 +44,9 @@ struct Machine {
 
     // A game folder: the game's executable in it.
     void AddGame(std::u16string_view folder);
+    // A game folder the installers already know: English chosen on an
+    // earlier start and the folder saved as the game's AutoPath.
+    void AddRememberedGame(std::u16string_view folder);
     // A package at `path`: records "N5" with no entries (a run that does
     // nothing and succeeds) unless `records` are given.
     void AddPackage(std::u16string_view path, engine_test::PackagePlan plan = {});

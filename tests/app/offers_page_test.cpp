@@ -18,7 +18,6 @@ using engine_test::PackagePlan;
 using engine_test::PackageRecord;
 namespace phrase = window_phrase;
 
-const std::u16string kGameKey = u"SOFTWARE\\Tessaly\\GTA San Andreas";
 const std::u16string kSuppressed = u"Установите наш браузер и получите бонус.";
 
 // A package whose one record writes a file, so the run reports progress.
@@ -37,11 +36,7 @@ std::vector<std::vector<std::u16string>> two_by_two() {
 class OffersPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        machine.AddGame(kGame);
-        (void)machine.registry.write_value(RegistryRoot::CurrentUser, u"Tessaly", u"Language",
-                                           RegistryValue::String(u"EN"));
-        (void)machine.registry.write_value(RegistryRoot::LocalMachine, kGameKey, u"AutoPath",
-                                           RegistryValue::String(std::u16string(kGame)));
+        machine.AddRememberedGame(kGame);
         machine.AddPackage(kInstaller, writing_plan());
     }
 

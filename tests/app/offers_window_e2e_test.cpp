@@ -27,7 +27,6 @@ using offers::OfferSettings;
 namespace ot = offers::testing;
 namespace phrase = window_phrase;
 
-const std::u16string kGameKey = u"SOFTWARE\\Tessaly\\GTA San Andreas";
 
 int64_t now() { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -65,11 +64,7 @@ OfferList list_at(const std::string& installers) {
 class OffersWindowEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        machine.AddGame(kGame);
-        (void)machine.registry.write_value(RegistryRoot::CurrentUser, u"Tessaly", u"Language",
-                                           RegistryValue::String(u"EN"));
-        (void)machine.registry.write_value(RegistryRoot::LocalMachine, kGameKey, u"AutoPath",
-                                           RegistryValue::String(std::u16string(kGame)));
+        machine.AddRememberedGame(kGame);
         machine.AddPackage(kInstaller);
         settings.public_key = ot::test_key().public_key;
         settings.timeout = 2s;

@@ -26,7 +26,6 @@ using engine_test::N9Op;
 using engine_test::PackagePlan;
 using engine_test::PackageRecord;
 
-const std::u16string kGameKey = u"SOFTWARE\\Tessaly\\GTA San Andreas";
 
 PackageRecord Screenshots() {
     ScrinRecord record;
@@ -65,11 +64,7 @@ double Contrast(gui::TColor text, gui::Pixel back) {
 class WindowDesign : public ::testing::Test {
 protected:
     void SetUp() override {
-        machine.AddGame(kGame);
-        (void)machine.registry.write_value(RegistryRoot::CurrentUser, u"Tessaly", u"Language",
-                                           RegistryValue::String(u"EN"));
-        (void)machine.registry.write_value(RegistryRoot::LocalMachine, kGameKey, u"AutoPath",
-                                           RegistryValue::String(std::u16string(kGame)));
+        machine.AddRememberedGame(kGame);
     }
 
     TfrmMain& Start(std::vector<PackageRecord> header, bool fails = false) {

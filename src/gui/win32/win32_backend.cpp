@@ -157,20 +157,11 @@ struct Win32Backend::Impl {
                 trackingLeave = false;
                 Push({InputKind::MouseLeaveWindow});
                 return 0;
-            case WM_CAPTURECHANGED: {
-                // Taking or releasing the capture cancels the leave tracking.
-                // A pointer that left during the press is reported now; one
-                // still over the window is tracked again.
+            case WM_CAPTURECHANGED:
+                // Releasing the capture cancels the leave tracking: the next
+                // move over the window asks for it again.
                 trackingLeave = false;
-                POINT p{};
-                if (GetCursorPos(&p) && WindowFromPoint(p) != hwnd) {
-                    Push({InputKind::MouseLeaveWindow});
-                } else {
-                    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd, 0};
-                    trackingLeave = TrackMouseEvent(&track) != 0;
-                }
                 return 0;
-            }
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
             case WM_KEYUP:
