@@ -118,9 +118,15 @@ Status png_data_sound(std::span<const uint8_t> bytes) {
     std::vector<uint8_t> data;
     uint64_t rawBound = 0;
     size_t at = 8;  // after the signature
-    while (at + 12 <= bytes.size()) {
+    while (at + 8 <= bytes.size()) {
         const uint32_t length = big_endian_u32(&bytes[at]);
         const uint8_t* type = &bytes[at + 4];
+        // The decoder reads a chunk from its length and type alone, so an
+        // empty data chunk counts even when its check value is cut off.
+        if (std::memcmp(type, "IDAT", 4) == 0 && length == 0 && data.empty()) {
+            return make_error("PNG picture starts its image data with an empty chunk");
+        }
+        if (at + 12 > bytes.size()) break;
         if (length > bytes.size() - at - 12) return make_error("PNG chunk runs past the end of the picture");
         const uint8_t* body = &bytes[at + 8];
         if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
@@ -138,10 +144,7 @@ Status png_data_sound(std::span<const uint8_t> bytes) {
             // 2 rows per picture row over their passes, each rounded up.
             rawBound = ((width * channels * depth + 7) / 8) * height + 4 * height + 64;
         }
-        if (std::memcmp(type, "IDAT", 4) == 0) {
-            if (length == 0 && data.empty()) return make_error("PNG picture starts its image data with an empty chunk");
-            data.insert(data.end(), body, body + length);
-        }
+        if (std::memcmp(type, "IDAT", 4) == 0) data.insert(data.end(), body, body + length);
         if (std::memcmp(type, "IEND", 4) == 0) break;
         at += size_t{12} + length;
     }
