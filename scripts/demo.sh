@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# The main job on the bundled demo: builds the programs, generates a small
-# game folder, packs the mod in demo/ against the shipping 32-bit stub,
+# The main job on the bundled demo: builds the programs it runs, generates a
+# small game folder, packs the mod in demo/ against the shipping 32-bit stub,
 # inspects the package, installs it with brindle-cli, shows what changed,
 # uninstalls with the uninstaller the installation wrote, and checks that
-# the game folder is byte for byte what it was. Exits non-zero otherwise.
+# the game folder is what it was: every file byte for byte, except the
+# archive mark the installation leaves in models/gta3.img on purpose (the
+# archive is then checked entry by entry). Exits non-zero otherwise.
+#
+# Nothing is written outside a scratch folder: the registry of installed
+# mods and the desktop menu entry go to its data folder (XDG_DATA_HOME).
 #
 # BRINDLE_DEMO_KEEP=1 keeps the scratch folder for a look afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
+started=$SECONDS
 
 heading() { printf '\n==== %s\n\n' "$*"; }
 fail() {
@@ -47,8 +53,8 @@ changes() {
 heading "Building the programs"
 echo "-- native brindle-cli, brindle-pack and brindle-fixture"
 scripts/build.sh linux brindle-cli brindle-pack brindle-fixture
-echo "-- the 32-bit Windows programs (the stub every package is built on)"
-scripts/build.sh win32
+echo "-- the 32-bit Windows brindle.exe (the stub every package is built on)"
+scripts/build.sh win32 brindle
 cli=$repo/build/linux/programs/brindle-cli/brindle-cli
 pack=$repo/build/linux/tools/brindle-pack/brindle-pack
 fixture=$repo/build/linux/tools/brindle-fixture/brindle-fixture
@@ -65,6 +71,11 @@ else
 fi
 game=$scratch/game
 package=$scratch/harbour-lights.exe
+# The registry of installed mods and the desktop menu live in the user's
+# data folder; the demo keeps both in its scratch folder.
+export XDG_DATA_HOME=$scratch/data
+unset BRINDLE_REGISTRY
+img_entries() { python3 "$repo/scripts/lib/img_entries.py" "$1"; }
 
 heading "A small game folder: $game"
 # gta_sa.exe, models/gta3.img (50 entries), data/handling.cfg, data/gta.dat
@@ -109,15 +120,43 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
 done
 
 heading "Is the game folder back as it was?"
-echo "\$ diff -r before game"
-if ! diff -r "$scratch/before" "$game"; then
+# The installation wrote the archive mark: an entry "tessaly.dff" in
+# models/gta3.img that tells later installers this game copy has been seen
+# (and may hold changes of theirs). An archive without it is taken for a
+# fresh copy of the game, whose old records of installed mods are then
+# forgotten, so the mark stays when a mod is uninstalled. Every other file
+# must be byte for byte as before; the archive must hold exactly its old
+# entries, each with the same bytes, and the mark.
+echo "The archive mark (tessaly.dff in models/gta3.img) stays by design:"
+echo "it tells later installers that this game copy has been seen."
+echo
+echo "\$ diff -r -x gta3.img before game"
+if ! diff -r -x gta3.img "$scratch/before" "$game"; then
   fail "the game folder differs from the copy taken before the installation"
 fi
 listing "$game" >"$scratch/end.lst"
-if ! cmp -s "$scratch/before.lst" "$scratch/end.lst"; then
+if ! cmp -s <(grep -v ' models/gta3.img$' "$scratch/before.lst") <(grep -v ' models/gta3.img$' "$scratch/end.lst"); then
   changes "$scratch/before.lst" "$scratch/end.lst"
   fail "the game folder's listing differs from the one taken before the installation"
 fi
 echo "(no differences; $(grep -vc '^- - ' "$scratch/end.lst") files, checksums equal)"
+echo
+echo "\$ models/gta3.img, entry by entry (name, sectors, MD5)"
+img_entries "$scratch/before/models/gta3.img" >"$scratch/img-before.lst" || fail "cannot read the archive taken before"
+img_entries "$game/models/gta3.img" >"$scratch/img-end.lst" || fail "cannot read the game's archive after the uninstallation"
+mark=$(grep -i ' tessaly\.dff$' "$scratch/img-end.lst" || true)
+[ -n "$mark" ] || fail "the archive mark is missing from models/gta3.img"
+echo "mark: $mark"
+if ! diff -u --label before --label after "$scratch/img-before.lst" <(grep -vi ' tessaly\.dff$' "$scratch/img-end.lst"); then
+  fail "the archive's entries differ from those before the installation"
+fi
+echo "($(wc -l <"$scratch/img-before.lst") entries, each with the same bytes as before, and the mark)"
+echo
+echo "\$ the registration (data folder: $XDG_DATA_HOME)"
+if find "$XDG_DATA_HOME" -name '*.desktop' 2>/dev/null | grep -q .; then
+  find "$XDG_DATA_HOME" -name '*.desktop' >&2
+  fail "the uninstallation left the desktop menu entry of the mod"
+fi
+echo "(no desktop menu entry left)"
 
-printf '\nDEMO PASSED: installed, uninstalled, and the game folder is byte for byte as it was.\n'
+printf '\nDEMO PASSED in %d s: installed, uninstalled, every file byte for byte as it was\nand the archive entry for entry, with the archive mark kept on purpose.\n' $((SECONDS - started))

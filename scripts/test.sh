@@ -5,11 +5,44 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-step() { printf '\n== %s\n' "$*"; }
+# Each step's time is printed at its end, and all of them once more at the
+# end of the run (or where it stopped).
+step_name=""
+step_started=$SECONDS
+run_started=$SECONDS
+timings=""
+end_step() {
+  [ -n "$step_name" ] || return 0
+  local took=$((SECONDS - step_started))
+  printf -- '-- %s: %d min %02d s\n' "$step_name" $((took / 60)) $((took % 60))
+  timings+=$(printf '%5d s  %s' "$took" "$step_name")$'\n'
+  step_name=""
+}
+step() {
+  end_step
+  step_name="$*"
+  step_started=$SECONDS
+  printf '\n== %s\n' "$*"
+}
+# Work to do when the run ends, however it ends: the step times last.
+exit_hooks=()
+on_exit() {
+  local status=$? hook
+  for hook in "${exit_hooks[@]}"; do $hook || true; done
+  end_step
+  printf '\nstep times (whole run %d min %02d s):\n%s' $(((SECONDS - run_started) / 60)) $(((SECONDS - run_started) % 60)) "$timings"
+  exit $status
+}
+trap on_exit EXIT
 
 step "native build and tests"
 scripts/build.sh linux
 ctest --preset linux -j2 --timeout 300
+
+step "the demo (the README's first command)"
+# The same script a newcomer runs first; it reuses the native tree above
+# and builds the 32-bit stub, so it cannot break unseen.
+scripts/demo.sh
 
 step "64-bit Windows build"
 scripts/build.sh win64
@@ -17,7 +50,7 @@ scripts/build.sh win64
 step "64-bit Windows tests under Wine"
 . scripts/wine-env.sh
 cleanup() { "$WINESERVER" -k 2>/dev/null || true; [ -z "${BRINDLE_WINEPREFIX:-}" ] && rm -rf "$WINEPREFIX"; }
-trap cleanup EXIT
+exit_hooks+=(cleanup)
 # One persistent wineserver for all test programs; creating the prefix is
 # the slow part and happens once.
 "$WINESERVER" -p
