@@ -513,16 +513,17 @@ struct Axis {
     double scale, offset;
 };
 
-// Scales `lines` lines of 4-channel pixels along one axis: pixel i of line
-// k is at k * lineStride + i * step. Shrinking averages the source pixels
-// an output pixel covers (no aliasing); growing interpolates linearly.
-void Resample(const float* src, float* dst, Axis axis, int lines, size_t srcStep, size_t dstStep,
-              size_t srcLineStride, size_t dstLineStride) {
-    struct Tap {
-        int index;
-        float weight;
-    };
-    std::vector<std::vector<Tap>> taps(static_cast<size_t>(axis.to));
+// The source pixels and their weights that make each output pixel of an
+// axis: shrinking averages the source pixels an output pixel covers (no
+// aliasing); growing interpolates linearly.
+struct Tap {
+    int index;
+    float weight;
+};
+using Taps = std::vector<std::vector<Tap>>;
+
+Taps TapsFor(Axis axis) {
+    Taps taps(static_cast<size_t>(axis.to));
     for (int i = 0; i < axis.to; ++i) {
         std::vector<Tap>& t = taps[static_cast<size_t>(i)];
         if (axis.scale <= 1) {
@@ -543,17 +544,18 @@ void Resample(const float* src, float* dst, Axis axis, int lines, size_t srcStep
             t.push_back({std::clamp(j + 1, 0, axis.from - 1), f});
         }
     }
-    for (int k = 0; k < lines; ++k) {
-        const float* in = src + static_cast<size_t>(k) * srcLineStride;
-        float* out = dst + static_cast<size_t>(k) * dstLineStride;
-        for (int i = 0; i < axis.to; ++i) {
-            float sum[4] = {0, 0, 0, 0};
-            for (const Tap& tap : taps[static_cast<size_t>(i)]) {
-                const float* p = in + static_cast<size_t>(tap.index) * srcStep;
-                for (int c = 0; c < 4; ++c) sum[c] += p[c] * tap.weight;
-            }
-            std::copy(sum, sum + 4, out + static_cast<size_t>(i) * dstStep);
+    return taps;
+}
+
+// Scales one line of 4-channel pixels.
+void ResampleLine(const float* src, float* dst, const Taps& taps) {
+    for (size_t i = 0; i < taps.size(); ++i) {
+        float sum[4] = {0, 0, 0, 0};
+        for (const Tap& tap : taps[i]) {
+            const float* p = src + static_cast<size_t>(tap.index) * 4;
+            for (int c = 0; c < 4; ++c) sum[c] += p[c] * tap.weight;
         }
+        std::copy(sum, sum + 4, dst + i * 4);
     }
 }
 
@@ -590,40 +592,43 @@ double Smooth(double edge0, double edge1, double x) {
     return t * t * (3 - 2 * t);
 }
 
-// How much of the screenshot shows at (x, y): most in the open middle,
-// less behind the left column, fading out towards the footer (whose texts
-// lie on the plain background) and a little towards the strip's band.
-double BackdropShare(int x, int y) {
-    const double across =
-        (0.55 + 0.45 * Smooth(0, 430, x)) * (1 - 0.45 * Smooth(kStripBandLeft - 140, kStripBandLeft, x));
-    const double down = (0.8 + 0.2 * Smooth(0, 90, y)) * (1 - Smooth(420, 568, y));
-    return 0.9 * across * down;
+// How much of the screenshot shows at (x, y): across(x) * down(y); most in
+// the open middle, less behind the left column, fading out towards the
+// footer (whose texts lie on the plain background) and a little towards
+// the top and the strip's band.
+double BackdropAcross(int x) {
+    return 0.9 * (0.55 + 0.45 * Smooth(0, 430, x)) * (1 - 0.45 * Smooth(kStripBandLeft - 140, kStripBandLeft, x));
 }
+double BackdropDown(int y) { return (0.8 + 0.2 * Smooth(0, 90, y)) * (1 - Smooth(420, 568, y)); }
 
 // The screenshot at its brightest is this share of itself: dark enough
 // that light text keeps its contrast wherever it lies over it. Its colours
 // are muted by kBackdropGrey towards grey, so that it stays behind the
 // window's own colours.
-constexpr double kBackdropDim = 0.38;
-constexpr double kBackdropGrey = 0.3;
+constexpr float kBackdropDim = 0.38f;
+constexpr float kBackdropGrey = 0.3f;
 
 void PaintShot(Bitmap& b, const Picture& shot) {
     const gui::Rect area = kBackdropArea.Intersect(b.Bounds());
     if (area.Empty()) return;
     Bitmap fitted = CoverFit(shot.Pixels(), area.Width(), area.Height());
     Soften(fitted, 2);
+    std::vector<float> across(static_cast<size_t>(area.Width()));
+    for (int x = area.left; x < area.right; ++x) across[static_cast<size_t>(x - area.left)] = static_cast<float>(BackdropAcross(x));
     for (int y = area.top; y < area.bottom; ++y) {
         Pixel* row = b.Row(y);
+        const Pixel* shotRow = fitted.Row(y - area.top);
+        const float down = static_cast<float>(BackdropDown(y));
         for (int x = area.left; x < area.right; ++x) {
             const Pixel back = row[x];
             // The screenshot over the background (it may be see-through),
-            // dimmed, then mixed into the background by its share.
-            const Pixel over = gui::BlendOver(back, fitted.At(x - area.left, y - area.top));
-            const double share = BackdropShare(x, y);
-            const double grey = (gui::PixelR(over) * 0.3 + gui::PixelG(over) * 0.59 + gui::PixelB(over) * 0.11);
+            // muted and dimmed, then mixed into the background by its share.
+            const Pixel over = gui::BlendOver(back, shotRow[x - area.left]);
+            const float share = across[static_cast<size_t>(x - area.left)] * down;
+            const float grey = gui::PixelR(over) * 0.3f + gui::PixelG(over) * 0.59f + gui::PixelB(over) * 0.11f;
             auto channel = [&](uint8_t from, uint8_t shotValue) {
-                const double muted = (shotValue + (grey - shotValue) * kBackdropGrey) * kBackdropDim;
-                return static_cast<uint8_t>(std::lround(from + (muted - from) * share));
+                const float muted = (shotValue + (grey - shotValue) * kBackdropGrey) * kBackdropDim;
+                return static_cast<uint8_t>(std::clamp(static_cast<int>(from + (muted - from) * share + 0.5f), 0, 255));
             };
             row[x] = gui::MakePixel(channel(gui::PixelR(back), gui::PixelR(over)),
                                     channel(gui::PixelG(back), gui::PixelG(over)),
@@ -674,26 +679,36 @@ Bitmap CoverFit(const Bitmap& picture, int width, int height) {
     if (picture.Empty() || width <= 0 || height <= 0) return Bitmap(width, height);
     const int w = picture.Width(), h = picture.Height();
     const double scale = std::max(width / static_cast<double>(w), height / static_cast<double>(h));
-    // Premultiplied channels in floats, so the two passes lose nothing.
-    std::vector<float> src(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
+    // Premultiplied channels in floats, so the two passes lose nothing;
+    // one source row at a time, so a large screenshot is not copied whole.
+    std::vector<float> row(static_cast<size_t>(w) * 4);
+    std::vector<float> across(static_cast<size_t>(width) * h * 4);
+    const Taps alongRows = TapsFor({w, width, scale, (w - width / scale) / 2});
+    for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const Pixel p = picture.At(x, y);
-            float* d = &src[(static_cast<size_t>(y) * w + x) * 4];
+            float* d = &row[static_cast<size_t>(x) * 4];
             d[0] = gui::PixelR(p), d[1] = gui::PixelG(p), d[2] = gui::PixelB(p), d[3] = gui::PixelA(p);
         }
-    std::vector<float> across(static_cast<size_t>(width) * h * 4);
-    // Across each row, then down each column of the result.
-    Resample(src.data(), across.data(), {w, width, scale, (w - width / scale) / 2}, h, 4, 4,
-             static_cast<size_t>(w) * 4, static_cast<size_t>(width) * 4);
-    std::vector<float> out(static_cast<size_t>(width) * height * 4);
-    Resample(across.data(), out.data(), {h, height, scale, (h - height / scale) / 2}, width,
-             static_cast<size_t>(width) * 4, static_cast<size_t>(width) * 4, 4, 4);
+        ResampleLine(row.data(), &across[static_cast<size_t>(y) * width * 4], alongRows);
+    }
+    // Then down the columns, a whole row at a time: each output row is
+    // the weighted sum of a few source rows, read in memory order.
+    const size_t rowFloats = static_cast<size_t>(width) * 4;
+    std::vector<float> out(rowFloats * height);
+    const Taps down = TapsFor({h, height, scale, (h - height / scale) / 2});
+    for (int y = 0; y < height; ++y) {
+        float* target = &out[static_cast<size_t>(y) * rowFloats];
+        for (const Tap& tap : down[static_cast<size_t>(y)]) {
+            const float* source = &across[static_cast<size_t>(tap.index) * rowFloats];
+            for (size_t i = 0; i < rowFloats; ++i) target[i] += source[i] * tap.weight;
+        }
+    }
     Bitmap result(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const float* c = &out[(static_cast<size_t>(y) * width + x) * 4];
-            auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+            auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v + 0.5f), 0, 255)); };
             result.Set(x, y, gui::MakePixel(byte(c[0]), byte(c[1]), byte(c[2]), byte(c[3])));
         }
     return result;
