@@ -614,7 +614,8 @@ void PaintShot(Bitmap& b, const Picture& shot) {
     Bitmap fitted = CoverFit(shot.Pixels(), area.Width(), area.Height());
     Soften(fitted, 2);
     std::vector<float> across(static_cast<size_t>(area.Width()));
-    for (int x = area.left; x < area.right; ++x) across[static_cast<size_t>(x - area.left)] = static_cast<float>(BackdropAcross(x));
+    for (int x = area.left; x < area.right; ++x)
+        across[static_cast<size_t>(x - area.left)] = static_cast<float>(BackdropAcross(x));
     for (int y = area.top; y < area.bottom; ++y) {
         Pixel* row = b.Row(y);
         const Pixel* shotRow = fitted.Row(y - area.top);
