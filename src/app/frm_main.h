@@ -258,6 +258,9 @@ public:
     gui::Point ViewerCentre{0, 0};
     int CurrentAccount = 0;
     int ShownShot = -1;
+    // The strip's screenshot shown large behind the wide window's open
+    // middle (-1: none yet): the first one, then the one last clicked.
+    int BackdropShot = -1;
     std::u16string ManualPath;
     std::u16string AutoPath;
     bool RunFinished = false;
@@ -408,6 +411,9 @@ private:
     void CreateSecondaryWindows();
     void ConnectPresentation();
     void ShowShot(TfrmScrinShot& viewer, const gui::Picture& picture, int tag);
+    // Shows the strip's picture `index` behind the open middle (once: the
+    // picture already shown there is not drawn again).
+    void ShowBackdrop(const gui::Picture& picture, int index);
     std::unique_ptr<MainModelChoiceView> modelView_;
     std::unique_ptr<MainXTagView> xtagView_;
     // The left button went down on a drag handle.

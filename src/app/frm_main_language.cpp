@@ -3,6 +3,7 @@
 // the language on to the engine are the window's own part.
 
 #include "app/frm_main.h"
+#include "app/window_design.h"
 
 namespace brindle {
 
@@ -49,6 +50,8 @@ void TfrmMain::zuLangManagerLangChange(std::u16string_view languageName) {
     zuActionManager.wCurrentLanguage(zuLangManager.rDefaultLanguage());
     QXCustomHeaderData.RefreshDataControls();
     QXUpploaderDescriptionData1.RefreshDataControls();
+    // The narrow window writes the mod's type into its background.
+    window_design::FitMainBackground(*this);
 
     const int gap = 6;
     lblToolBar.SetLeft(chkToolBar.Left() + chkToolBar.Width() + gap);

@@ -6,6 +6,7 @@
 #include "app/frm_main.h"
 
 #include "app/url_encode.h"
+#include "app/window_design.h"
 #include "base/text.h"
 #include "engine/distribution_site.h"
 
@@ -122,6 +123,14 @@ bool TfrmMain::FormMouseWheelDown() {
 void TfrmMain::QXScrinsReaderScrinLoad(const gui::Picture& picture, int index) {
     (void)index;
     RVImageScroll.AddPicture(picture);
+    // The first screenshot shows the mod behind the window's open middle.
+    if (BackdropShot < 0) ShowBackdrop(picture, RVImageScroll.rImagesCount() - 1);
+}
+
+void TfrmMain::ShowBackdrop(const gui::Picture& picture, int index) {
+    if (index == BackdropShot) return;
+    BackdropShot = index;
+    window_design::ShowShotBehind(*this, picture);
 }
 
 void TfrmMain::btnUpClick() {
@@ -142,6 +151,9 @@ void TfrmMain::ShowShot(TfrmScrinShot& viewer, const gui::Picture& picture, int 
 }
 
 void TfrmMain::RVImageScrollImageClick(const gui::Picture& picture, int index) {
+    // The window's backdrop follows the picture last clicked (or stepped
+    // to in a viewer).
+    ShowBackdrop(picture, index);
     if (index == ShownShot) return;
     ShownShot = index;
     TfrmScrinShot& first = *ShotViewers[0];

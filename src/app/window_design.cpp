@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "app/frm_main.h"
 #include "app/frm_rpm.h"
@@ -498,14 +500,240 @@ Picture ReplacedBadge(int width, int height, int textTop) {
     return Picture(std::move(b));
 }
 
+// ---- The backdrop: the mod shown in the open middle of the window.
+
+// The band behind the strip begins here; windows this wide hold a strip.
+constexpr int kStripBandLeft = kBackdropArea.right;
+constexpr int kWideFrom = 1032;
+
+// One axis of a scaling: `from` pixels become `to`, each output pixel
+// covering 1 / scale source pixels from `offset` on.
+struct Axis {
+    int from, to;
+    double scale, offset;
+};
+
+// The source pixels and their weights that make each output pixel of an
+// axis: shrinking averages the source pixels an output pixel covers (no
+// aliasing); growing interpolates linearly.
+struct Tap {
+    int index;
+    float weight;
+};
+using Taps = std::vector<std::vector<Tap>>;
+
+Taps TapsFor(Axis axis) {
+    Taps taps(static_cast<size_t>(axis.to));
+    for (int i = 0; i < axis.to; ++i) {
+        std::vector<Tap>& t = taps[static_cast<size_t>(i)];
+        if (axis.scale <= 1) {
+            const double a = axis.offset + i / axis.scale, b = axis.offset + (i + 1) / axis.scale;
+            double total = 0;
+            for (int j = static_cast<int>(std::floor(a)); j < static_cast<int>(std::ceil(b)); ++j) {
+                const double cover = std::min<double>(b, j + 1) - std::max<double>(a, j);
+                if (cover <= 0) continue;
+                t.push_back({std::clamp(j, 0, axis.from - 1), static_cast<float>(cover)});
+                total += cover;
+            }
+            for (Tap& tap : t) tap.weight = static_cast<float>(tap.weight / total);
+        } else {
+            const double c = axis.offset + (i + 0.5) / axis.scale - 0.5;
+            const int j = static_cast<int>(std::floor(c));
+            const float f = static_cast<float>(c - j);
+            t.push_back({std::clamp(j, 0, axis.from - 1), 1 - f});
+            t.push_back({std::clamp(j + 1, 0, axis.from - 1), f});
+        }
+    }
+    return taps;
+}
+
+// Scales one line of 4-channel pixels.
+void ResampleLine(const float* src, float* dst, const Taps& taps) {
+    for (size_t i = 0; i < taps.size(); ++i) {
+        float sum[4] = {0, 0, 0, 0};
+        for (const Tap& tap : taps[i]) {
+            const float* p = src + static_cast<size_t>(tap.index) * 4;
+            for (int c = 0; c < 4; ++c) sum[c] += p[c] * tap.weight;
+        }
+        std::copy(sum, sum + 4, dst + i * 4);
+    }
+}
+
+// A box blur of `radius` along rows and then columns: softens the
+// screenshot so that it reads as a backdrop, not as a second picture.
+void Soften(Bitmap& b, int radius) {
+    const int w = b.Width(), h = b.Height();
+    std::vector<Pixel> line(static_cast<size_t>(std::max(w, h)));
+    auto pass = [&](int count, int length, auto at) {
+        for (int k = 0; k < count; ++k) {
+            for (int i = 0; i < length; ++i) line[static_cast<size_t>(i)] = at(k, i);
+            int sum[4] = {0, 0, 0, 0};
+            auto add = [&](int i, int sign) {
+                const Pixel p = line[static_cast<size_t>(std::clamp(i, 0, length - 1))];
+                sum[0] += sign * gui::PixelR(p), sum[1] += sign * gui::PixelG(p);
+                sum[2] += sign * gui::PixelB(p), sum[3] += sign * gui::PixelA(p);
+            };
+            for (int i = -radius; i <= radius; ++i) add(i, 1);
+            const int n = 2 * radius + 1;
+            for (int i = 0; i < length; ++i) {
+                at(k, i) = gui::MakePixel(static_cast<uint8_t>(sum[0] / n), static_cast<uint8_t>(sum[1] / n),
+                                          static_cast<uint8_t>(sum[2] / n), static_cast<uint8_t>(sum[3] / n));
+                add(i + radius + 1, 1);
+                add(i - radius, -1);
+            }
+        }
+    };
+    pass(h, w, [&](int y, int x) -> Pixel& { return b.Row(y)[x]; });
+    pass(w, h, [&](int x, int y) -> Pixel& { return b.Row(y)[x]; });
+}
+
+double Smooth(double edge0, double edge1, double x) {
+    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// How much of the screenshot shows at (x, y): across(x) * down(y); most in
+// the open middle, less behind the left column, fading out towards the
+// footer (whose texts lie on the plain background) and a little towards
+// the top and the strip's band.
+double BackdropAcross(int x) {
+    return 0.9 * (0.55 + 0.45 * Smooth(0, 430, x)) * (1 - 0.45 * Smooth(kStripBandLeft - 140, kStripBandLeft, x));
+}
+double BackdropDown(int y) { return (0.8 + 0.2 * Smooth(0, 90, y)) * (1 - Smooth(420, 568, y)); }
+
+// The screenshot at its brightest is this share of itself: dark enough
+// that light text keeps its contrast wherever it lies over it. Its colours
+// are muted by kBackdropGrey towards grey, so that it stays behind the
+// window's own colours.
+constexpr float kBackdropDim = 0.38f;
+constexpr float kBackdropGrey = 0.3f;
+
+void PaintShot(Bitmap& b, const Picture& shot) {
+    const gui::Rect area = kBackdropArea.Intersect(b.Bounds());
+    if (area.Empty()) return;
+    Bitmap fitted = CoverFit(shot.Pixels(), area.Width(), area.Height());
+    Soften(fitted, 2);
+    std::vector<float> across(static_cast<size_t>(area.Width()));
+    for (int x = area.left; x < area.right; ++x)
+        across[static_cast<size_t>(x - area.left)] = static_cast<float>(BackdropAcross(x));
+    for (int y = area.top; y < area.bottom; ++y) {
+        Pixel* row = b.Row(y);
+        const Pixel* shotRow = fitted.Row(y - area.top);
+        const float down = static_cast<float>(BackdropDown(y));
+        for (int x = area.left; x < area.right; ++x) {
+            const Pixel back = row[x];
+            // The screenshot over the background (it may be see-through),
+            // muted and dimmed, then mixed into the background by its share.
+            const Pixel over = gui::BlendOver(back, shotRow[x - area.left]);
+            const float share = across[static_cast<size_t>(x - area.left)] * down;
+            const float grey = gui::PixelR(over) * 0.3f + gui::PixelG(over) * 0.59f + gui::PixelB(over) * 0.11f;
+            auto channel = [&](uint8_t from, uint8_t shotValue) {
+                const float muted = (shotValue + (grey - shotValue) * kBackdropGrey) * kBackdropDim;
+                return static_cast<uint8_t>(std::clamp(static_cast<int>(from + (muted - from) * share + 0.5f), 0, 255));
+            };
+            row[x] = gui::MakePixel(channel(gui::PixelR(back), gui::PixelR(over)),
+                                    channel(gui::PixelG(back), gui::PixelG(over)),
+                                    channel(gui::PixelB(back), gui::PixelB(over)), 255);
+        }
+    }
+}
+
+// The narrow window's title: the mod's name in large type, wrapped to at
+// most three lines, a short accent line and the type under it, centred in
+// the open area right of the left column.
+void PaintTitle(Bitmap& b, gui::Typeface& face, std::u16string_view name, std::u16string_view kind) {
+    constexpr int kLeft = 412, kTop = 64, kBottom = 564;
+    const int right = b.Width() - 12;
+    const int width = right - kLeft - 40;
+    if (width <= 0) return;
+    const gui::Font big{u"Tahoma", 30, true, kText};
+    const gui::Font small{u"Tahoma", 14, false, kTextDim};
+    std::vector<std::u16string> lines = face.Wrap(big, name, width);
+    if (lines.size() > 3) {
+        std::u16string rest = lines[2];
+        for (size_t i = 3; i < lines.size(); ++i) rest += u" " + lines[i];
+        lines.resize(3);
+        lines[2] = face.Ellipsis(big, rest, width);
+    }
+    const int lineHeight = face.TextHeight(big);
+    const int rule = 18;  // the gap, the accent line and the gap below it
+    const int block = static_cast<int>(lines.size()) * lineHeight + (kind.empty() ? 0 : rule + face.TextHeight(small));
+    const int centre = (kLeft + right) / 2;
+    int y = std::max(kTop, std::min(kBottom - block, 300 - block / 2));
+    gui::Canvas canvas(b, &face);
+    for (const std::u16string& line : lines) {
+        canvas.TextOut(big, centre - face.TextWidth(big, line) / 2, y, line);
+        y += lineHeight;
+    }
+    if (kind.empty()) return;
+    for (int x = centre - 32; x < centre + 32; ++x) {
+        const double fade = std::clamp(std::min(x - (centre - 32), centre + 31 - x) / 10.0, 0.0, 1.0);
+        for (int row : {y + 7, y + 8}) BlendAt(b, x, row, ToPixel(kAccentTop, fade));
+    }
+    y += rule;
+    canvas.TextOut(small, centre - face.TextWidth(small, kind) / 2, y, kind);
+}
+
 }  // namespace
 
-Picture MainBackground(int width, int height) {
+Bitmap CoverFit(const Bitmap& picture, int width, int height) {
+    if (picture.Empty() || width <= 0 || height <= 0) return Bitmap(width, height);
+    const int w = picture.Width(), h = picture.Height();
+    const double scale = std::max(width / static_cast<double>(w), height / static_cast<double>(h));
+    // Premultiplied channels in floats, so the two passes lose nothing;
+    // one source row at a time, so a large screenshot is not copied whole.
+    std::vector<float> row(static_cast<size_t>(w) * 4);
+    std::vector<float> across(static_cast<size_t>(width) * h * 4);
+    const Taps alongRows = TapsFor({w, width, scale, (w - width / scale) / 2});
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const Pixel p = picture.At(x, y);
+            float* d = &row[static_cast<size_t>(x) * 4];
+            d[0] = gui::PixelR(p), d[1] = gui::PixelG(p), d[2] = gui::PixelB(p), d[3] = gui::PixelA(p);
+        }
+        ResampleLine(row.data(), &across[static_cast<size_t>(y) * width * 4], alongRows);
+    }
+    // Then down the columns, a whole row at a time: each output row is
+    // the weighted sum of a few source rows, read in memory order.
+    const size_t rowFloats = static_cast<size_t>(width) * 4;
+    std::vector<float> out(rowFloats * height);
+    const Taps down = TapsFor({h, height, scale, (h - height / scale) / 2});
+    for (int y = 0; y < height; ++y) {
+        float* target = &out[static_cast<size_t>(y) * rowFloats];
+        for (const Tap& tap : down[static_cast<size_t>(y)]) {
+            const float* source = &across[static_cast<size_t>(tap.index) * rowFloats];
+            for (size_t i = 0; i < rowFloats; ++i) target[i] += source[i] * tap.weight;
+        }
+    }
+    Bitmap result(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float* c = &out[(static_cast<size_t>(y) * width + x) * 4];
+            auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v + 0.5f), 0, 255)); };
+            result.Set(x, y, gui::MakePixel(byte(c[0]), byte(c[1]), byte(c[2]), byte(c[3])));
+        }
+    return result;
+}
+
+std::u16string ModKindText(uint32_t type, std::u16string_view language) {
+    if (type == 0) return {};
+    // Words of the design's own: the window's phrase lists hold none for
+    // the mod's type.
+    std::u16string word = u"Mod type ";
+    if (language == u"RU") word = u"\u0422\u0438\u043f \u043c\u043e\u0434\u0430 ";
+    if (language == u"DE") word = u"Mod-Typ ";
+    for (char c : std::to_string(type)) word += static_cast<char16_t>(c);
+    return word;
+}
+
+Picture MainBackground(int width, int height, const MainBackdrop& backdrop, gui::Typeface* face) {
     Bitmap b(width, height);
     for (int y = 0; y < height; ++y) {
         const Pixel row = ToPixel(Mix(kBackTop, kBackBottom, y / static_cast<double>(std::max(1, height - 1))));
         std::fill(b.Row(y), b.Row(y) + width, row);
     }
+    const bool wide = width >= kWideFrom;
+    if (wide && backdrop.shot && !backdrop.shot->Empty()) PaintShot(b, *backdrop.shot);
     // A wide, soft light over the right side of the left column and the
     // open middle of the window.
     constexpr int kGlow = 24;
@@ -525,15 +753,17 @@ Picture MainBackground(int width, int height) {
     PaintBox(b, Box{{24, 182, 400, 522}, 8, {kPanelTop.r, kPanelTop.g, kPanelTop.b, 240},
                     {kPanelBottom.r, kPanelBottom.g, kPanelBottom.b, 240}, kEdge});
     // A line over the footer with the version and the site.
-    const int footerRight = width >= 1032 ? 852 : width - 24;
+    const int footerRight = wide ? 852 : width - 24;
     for (int x = 420; x < footerRight; ++x) {
         const double fade = std::clamp(std::min(x - 420, footerRight - 1 - x) / 60.0, 0.0, 1.0);
         BlendAt(b, x, 571, ToPixel({kEdge.r, kEdge.g, kEdge.b, 200}, fade));
     }
-    // The band behind the screenshot strip, when the window holds one.
-    if (width >= 1032) {
-        PaintBox(b, Box{{866, -1, 1032, height + 1}, 0, kStripTop, kStripBottom, {48, 56, 68}});
+    // The band behind the screenshot strip, when the window holds one; it
+    // runs on to the window's right edge, its outline outside it there.
+    if (wide) {
+        PaintBox(b, Box{{kStripBandLeft, -1, width + 1, height + 1}, 0, kStripTop, kStripBottom, {48, 56, 68}});
     }
+    if (!wide && face && !backdrop.name.empty()) PaintTitle(b, *face, backdrop.name, backdrop.kind);
     return Picture(std::move(b));
 }
 
@@ -577,8 +807,22 @@ void DesignMainWindow(TfrmMain& w) {
 }
 
 void FitMainBackground(TfrmMain& w) {
+    if (w.Width() < kWideFrom) {
+        MainBackdrop title;
+        title.name = w.ApplicationTitle();
+        title.kind = ModKindText(w.zuActionManager.TypeMod(), w.zuActionManager.CurrentLanguage());
+        w.imgBack.SetPicture(MainBackground(w.Width(), w.Height(), title, &w.Context().typeface));
+        return;
+    }
     if (w.imgBack.Picture().Width() == w.Width() && w.imgBack.Picture().Height() == w.Height()) return;
     w.imgBack.SetPicture(MainBackground(w.Width(), w.Height()));
+}
+
+void ShowShotBehind(TfrmMain& w, const gui::Picture& shot) {
+    if (w.Width() < kWideFrom) return;
+    MainBackdrop backdrop;
+    backdrop.shot = &shot;
+    w.imgBack.SetPicture(MainBackground(w.Width(), w.Height(), backdrop));
 }
 
 void DesignShotViewer(TfrmScrinShot& v) {

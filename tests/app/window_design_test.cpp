@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/main_window_test_support.h"
@@ -27,9 +28,9 @@ using engine_test::PackagePlan;
 using engine_test::PackageRecord;
 
 
-PackageRecord Screenshots() {
+PackageRecord Screenshots(gui::Pixel first = gui::MakePixel(200, 90, 60)) {
     ScrinRecord record;
-    record.pictures.push_back(ScrinEntry{4, gui::EncodePng(gui::Bitmap(320, 200, gui::MakePixel(200, 90, 60)))});
+    record.pictures.push_back(ScrinEntry{4, gui::EncodePng(gui::Bitmap(320, 200, first))});
     record.pictures.push_back(ScrinEntry{4, gui::EncodePng(gui::Bitmap(300, 180, gui::MakePixel(60, 140, 90)))});
     ByteWriter out;
     EXPECT_TRUE(record.encode(out));
@@ -131,11 +132,14 @@ TEST_F(WindowDesign, SkinnedControlsKeepThePlacesOfTheLayout) {
 }
 
 TEST_F(WindowDesign, TextsReadOnWhatLiesUnderThem) {
-    TfrmMain& w = Start({Screenshots(), Credits()});
-    // The run's labels are shown with texts of their own, as the pages
-    // show them.
-    for (gui::TLabel* label : std::initializer_list<gui::TLabel*>{&w.lblStatus, &w.lblInfo, &w.lblAdminLink,
-                                                                  &w.lblForumLink, &w.lblAchtung, &w.lblBublished})
+    // A white first screenshot: the brightest backdrop the open middle can
+    // show behind the texts around it.
+    TfrmMain& w = Start({Screenshots(gui::MakePixel(255, 255, 255)), Credits()});
+    // The run's labels and the model line are shown with texts of their
+    // own, as the pages show them.
+    for (gui::TLabel* label : std::initializer_list<gui::TLabel*>{
+             &w.lblStatus, &w.lblInfo, &w.lblAdminLink, &w.lblForumLink, &w.lblAchtung, &w.lblBublished,
+             &w.lblNameReplaseModel, &w.lblReplaseModelText})
         label->SetCaption(u"Sample text");
     struct Text {
         const char* name;
@@ -159,6 +163,8 @@ TEST_F(WindowDesign, TextsReadOnWhatLiesUnderThem) {
         {"lblAchtung", &w.lblAchtung, w.lblAchtung.FontColor()},
         {"lblBublished", &w.lblBublished, w.lblBublished.FontColor()},
         {"lblVersion", &w.lblVersion, w.lblVersion.FontColor()},
+        {"lblNameReplaseModel", &w.lblNameReplaseModel, w.lblNameReplaseModel.FontColor()},
+        {"lblReplaseModelText", &w.lblReplaseModelText, w.lblReplaseModelText.FontColor()},
         {"Label1", &w.Label1, w.Label1.FontColor()},
         {"edtPath", &w.edtPath, w.edtPath.GetFont().Color},
         {"btnInstall", &w.btnInstall, w.btnInstall.FontColorNormal()},
@@ -194,6 +200,136 @@ TEST_F(WindowDesign, TextsReadOnWhatLiesUnderThem) {
         std::sort(ratios.begin(), ratios.end());
         EXPECT_GE(ratios[ratios.size() / 20], 4.5) << t.name;
     }
+}
+
+// The mean colour of the open middle of the window, right of the left
+// column and above the footer.
+std::array<double, 3> MiddleColour(const gui::Bitmap& frame) {
+    std::array<double, 3> sum{};
+    int count = 0;
+    for (int y = 80; y < 400; ++y)
+        for (int x = 430; x < 840; ++x) {
+            const gui::Pixel p = frame.At(x, y);
+            sum[0] += gui::PixelR(p), sum[1] += gui::PixelG(p), sum[2] += gui::PixelB(p);
+            ++count;
+        }
+    for (double& c : sum) c /= count;
+    return sum;
+}
+
+TEST_F(WindowDesign, OpenMiddleShowsTheFirstScreenshotThenTheOneLastClickedInTheStrip) {
+    TfrmMain& w = Start({Screenshots()});
+    w.RenderAll();
+    // The first screenshot is reddish: so is the middle, dimmed.
+    std::array<double, 3> middle = MiddleColour(w.Frame());
+    EXPECT_GT(middle[0], middle[1] + 10);
+    EXPECT_GT(middle[0], middle[2] + 10);
+    EXPECT_LT(middle[0], 200 * 0.5);
+    // The player clicks the second (green) picture of the strip in the
+    // shown window.
+    w.SetVisible(true);
+    const gui::Rect strip = w.RVImageScroll.BoundsRect();
+    const int x = strip.left + strip.Width() / 2;
+    const int y = strip.top + 135 + 2 + 135 / 2;
+    w.HandleInput({gui::InputKind::MouseMove, x, y});
+    w.HandleInput({gui::InputKind::MouseDown, x, y, gui::TMouseButton::mbLeft});
+    w.HandleInput({gui::InputKind::MouseUp, x, y, gui::TMouseButton::mbLeft});
+    EXPECT_EQ(w.BackdropShot, 1);
+    // The click still opens the viewer.
+    EXPECT_EQ(w.ShownShot, 1);
+    EXPECT_TRUE(w.ShotViewers[0]->Visible());
+    w.RenderAll();
+    middle = MiddleColour(w.Frame());
+    EXPECT_GT(middle[1], middle[0] + 10);
+    EXPECT_GT(middle[1], middle[2] + 5);
+    // Stepping back in the viewer selects the first picture again: the
+    // backdrop follows.
+    (void)w.RVImageScroll.fPicture(0);
+    w.RenderAll();
+    middle = MiddleColour(w.Frame());
+    EXPECT_GT(middle[0], middle[1] + 10);
+}
+
+TEST_F(WindowDesign, StripBandReachesTheWindowsRightEdge) {
+    TfrmMain& w = Start({Screenshots()});
+    w.RenderAll();
+    const gui::Bitmap& f = w.Frame();
+    // Rows below the strip's pictures: one shade from the band's outline
+    // to the window's edge.
+    for (int y : {320, 450, 560}) {
+        int other = 0;
+        for (int x = 868; x < f.Width(); ++x) other += f.At(x, y) != f.At(868, y);
+        EXPECT_EQ(other, 0) << "row " << y;
+    }
+}
+
+TEST(CoverFit, ScalesEvenlyToCoverAndCropsTheOverflowInTheMiddle) {
+    // Each pixel's red and green tell where in the source it came from.
+    struct Case {
+        int width, height;  // the source
+        int step;           // source pixels per shade step
+        int to;             // the square covered
+        double scale;       // expected: the same along both axes
+    };
+    for (const Case c : {Case{200, 100, 1, 400, 4.0}, Case{1000, 500, 5, 100, 0.2}}) {
+        gui::Bitmap source(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                source.Set(x, y, gui::MakePixel(static_cast<uint8_t>(x / c.step), static_cast<uint8_t>(y / c.step), 0));
+        const gui::Bitmap fitted = window_design::CoverFit(source, c.to, c.to);
+        ASSERT_EQ(fitted.Width(), c.to);
+        ASSERT_EQ(fitted.Height(), c.to);
+        // The height fills the square; the width overflows by half its
+        // scaled size, cut off equally on both sides.
+        const double cropLeft = (c.width * c.scale - c.to) / 2;
+        for (int y = 8; y < c.to - 8; y += 7)
+            for (int x = 8; x < c.to - 8; x += 7) {
+                const double sx = (x + 0.5 + cropLeft) / c.scale, sy = (y + 0.5) / c.scale;
+                const gui::Pixel p = fitted.At(x, y);
+                EXPECT_NEAR(gui::PixelR(p), sx / c.step, 1.0) << c.width << ": " << x << "," << y;
+                EXPECT_NEAR(gui::PixelG(p), sy / c.step, 1.0) << c.width << ": " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(WindowDesign, NarrowWindowShowsTheModsNameAndTypeInLargeType) {
+    TfrmMain& w = Start({});
+    ASSERT_EQ(w.Width(), main_window::kNarrowWidth);
+    const gui::Bitmap plain = window_design::MainBackground(w.Width(), w.Height()).Pixels();
+    // What the background draws beyond the plain one: the title, inside
+    // the open area right of the left column, clear of the buttons at the
+    // top and the footer.
+    auto title = [&](const gui::Bitmap& back) {
+        gui::Rect box{back.Width(), back.Height(), 0, 0};
+        for (int y = 0; y < back.Height(); ++y)
+            for (int x = 0; x < back.Width(); ++x)
+                if (back.At(x, y) != plain.At(x, y)) {
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                           std::max(box.bottom, y + 1)};
+                }
+        return box;
+    };
+    const gui::Bitmap english = w.imgBack.Picture().Pixels();
+    const gui::Rect box = title(english);
+    ASSERT_FALSE(box.Empty());
+    EXPECT_GE(box.left, 400);
+    EXPECT_LE(box.right, w.Width() - 8);
+    EXPECT_GE(box.top, w.btnExit.Top() + w.btnExit.Height());
+    EXPECT_LE(box.bottom, 571);
+    // Large: the name's line alone is more than twice the labels' height.
+    EXPECT_GT(box.Height(), 2 * 2 * 13);
+    EXPECT_GT(box.Width(), 200);
+    // The name in the light text colour somewhere in it.
+    int light = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) light += gui::PixelR(english.At(x, y)) > 180;
+    EXPECT_GT(light, 200);
+    // The type line speaks the window's language.
+    EXPECT_EQ(window_design::ModKindText(63, u"EN"), u"Mod type 63");
+    EXPECT_EQ(window_design::ModKindText(0, u"EN"), u"");
+    ASSERT_TRUE(w.zuLangManager.ChangeLanguage(u"DE"));
+    EXPECT_NE(w.imgBack.Picture().Pixels(), english);
+    EXPECT_FALSE(title(w.imgBack.Picture().Pixels()).Empty());
 }
 
 TEST_F(WindowDesign, ViewerFrameClosesAroundEveryScreenshot) {

@@ -33,6 +33,7 @@ namespace {
 
 constexpr std::u16string_view kDownloads = u"\\downloads\\";
 constexpr std::u16string_view kFailingInstaller = u"\\downloads\\sports-car-broken.exe";
+constexpr std::u16string_view kPlainInstaller = u"\\downloads\\sports-car-plain.exe";
 constexpr std::u16string_view kDocuments = u"\\users\\player\\Documents";
 const std::u16string kGameKey = u"SOFTWARE\\Tessaly\\GTA San Andreas";
 // Time the window's timers get before a picture (fades, scrolling).
@@ -209,6 +210,7 @@ Expected<std::vector<std::string>> walk(const WalkOptions& options) {
     } else {
         BRINDLE_CHECK(make_demo_package(machine.files, u"\\packing", installer));
         BRINDLE_CHECK(make_demo_package(machine.files, u"\\packing-broken", kFailingInstaller, true));
+        BRINDLE_CHECK(make_demo_package(machine.files, u"\\packing-plain", kPlainInstaller, false, false));
     }
 
     // The installation.
@@ -251,6 +253,13 @@ Expected<std::vector<std::string>> walk(const WalkOptions& options) {
         TfrmMain& w = s.form();
         w.btnInstallClick();
         BRINDLE_CHECK(album.Save("install-failed-finish.png", s.Frame()));
+    }
+
+    // A package without screenshots: the narrow window, with the mod's
+    // name and type where the screenshot would be.
+    if (!options.package) {
+        Session s(machine, kPlainInstaller);
+        BRINDLE_CHECK(album.Save("install-1-selection-narrow.png", s.Frame()));
     }
 
     // The partner-offers page between the selection page and the run, with

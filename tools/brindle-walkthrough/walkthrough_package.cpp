@@ -52,7 +52,8 @@ std::u16string join(std::u16string_view folder, std::u16string_view name) {
 
 }  // namespace
 
-Status make_demo_package(FileSystem& fs, std::u16string_view scratch, std::u16string_view output, bool failing) {
+Status make_demo_package(FileSystem& fs, std::u16string_view scratch, std::u16string_view output, bool failing,
+                         bool screenshots) {
     // A bare program with its "FILE" resource, as the build makes the stub.
     pe_test::PeTestOptions stub;
     stub.resources = pe_test::package_resources(0);
@@ -72,12 +73,14 @@ Status make_demo_package(FileSystem& fs, std::u16string_view scratch, std::u16st
     const std::string manifest = R"({
   "description": {
     "name": "Sports car pack",
+    "type": 8,
     "game_id": 2,
     "publish": true,
     "default_path": "\\Program Files\\Rockstar Games\\Grand Theft Auto San Andreas",
     "description": "A faster Infernus with its own handling line.\nInstalls into the game's data and modloader folders; the uninstaller puts everything back."
   },
-  "screenshots": {"files": ["shots/1.png", "shots/2.png"]},
+)" + std::string(screenshots ? R"(
+  "screenshots": {"files": ["shots/1.png", "shots/2.png"]},)" : "") + R"(
   "tags": {"author": "R. Vela", "author_site": "https://example.org/vela", "author_mail": "vela@example.org",
            "uploader": "user7", "uploader_id": 51234},
   "records": [)" + records + R"(]
