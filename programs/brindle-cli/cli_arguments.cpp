@@ -16,11 +16,12 @@ struct CommandSpec {
 constexpr unsigned kRunOptions = kGameOption | kDocumentsOption | kLanguageOption | kSilentOption;
 
 constexpr CommandSpec kCommands[] = {
-    {u"install", CliCommand::Install, kRunOptions | kUninstallerOption | kNoRegisterOption, "PACKAGE"},
+    {u"install", CliCommand::Install, kRunOptions | kUninstallerOption | kNoRegisterOption | kForceOption, "PACKAGE"},
     {u"uninstall", CliCommand::Uninstall, kRunOptions | kNoRegisterOption, "UNINSTALLER"},
     {u"inspect", CliCommand::Inspect, 0, "FILE"},
     {u"extract", CliCommand::Extract, kDocumentsOption | kLanguageOption | kSilentOption, "PACKAGE and DIR"},
-    {u"plan", CliCommand::Plan, kGameOption | kDocumentsOption | kUninstallerOption | kLanguageOption, "PACKAGE"},
+    {u"plan", CliCommand::Plan, kGameOption | kDocumentsOption | kUninstallerOption | kLanguageOption | kForceOption,
+     "PACKAGE"},
     {u"verify", CliCommand::Verify, kGameOption | kDocumentsOption | kLanguageOption, "PACKAGE"},
 };
 

@@ -255,7 +255,7 @@ std::string plan_json(const InstallPlan& plan, std::u16string_view game) {
 
 int run_plan(const RunOptions& options, bool json, Console& console) {
     int code = exit_code::kDone;
-    auto setup = prepare_trial(options, u"plan", console, code);
+    auto setup = prepare_trial(options, u"plan", true, console, code);
     if (!setup) return code;
     PlanRequest request;
     request.package = setup->package;
