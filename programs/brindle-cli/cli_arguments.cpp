@@ -86,6 +86,10 @@ Expected<CliArguments> parse_cli_arguments(std::span<const std::u16string> args)
                 parsed.json = true;
                 continue;
             }
+            if (spec->command == CliCommand::Inspect && arg == u"--files") {
+                parsed.files = true;
+                continue;
+            }
             constexpr std::u16string_view kScreenshots = u"--screenshots";
             if (spec->command == CliCommand::Inspect && arg.starts_with(kScreenshots) &&
                 (arg.size() == kScreenshots.size() || arg[kScreenshots.size()] == u'=')) {

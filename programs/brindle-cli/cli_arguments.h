@@ -20,6 +20,7 @@ struct CliArguments {
     RunOptions run;         // install and uninstall; run.package is the file
                             // (extract: run.game is the folder to extract into)
     bool json = false;      // inspect, plan, verify
+    bool files = false;     // inspect --files
     // inspect --screenshots DIR: where the screenshots are written.
     std::u16string screenshots;
     ImgArguments img;  // img

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
             console.line(u"brindle-cli " + utf8_to_utf16(BRINDLE_VERSION));
             return exit_code::kDone;
         case CliCommand::Inspect:
-            return run_inspect(parsed->run.package, InspectOptions{parsed->json, parsed->screenshots}, console);
+            return run_inspect(parsed->run.package, InspectOptions{parsed->json, parsed->files, parsed->screenshots}, console);
         case CliCommand::Extract:
             return run_extract(parsed->run, console);
         case CliCommand::Install:
