@@ -16,23 +16,36 @@ struct CommandSpec {
 constexpr unsigned kRunOptions = kGameOption | kDocumentsOption | kLanguageOption | kSilentOption;
 
 constexpr CommandSpec kCommands[] = {
-    {u"install", CliCommand::Install, kRunOptions | kUninstallerOption | kNoRegisterOption, "PACKAGE"},
+    {u"install", CliCommand::Install, kRunOptions | kUninstallerOption | kNoRegisterOption | kForceOption, "PACKAGE"},
     {u"uninstall", CliCommand::Uninstall, kRunOptions | kNoRegisterOption, "UNINSTALLER"},
     {u"inspect", CliCommand::Inspect, 0, "FILE"},
     {u"extract", CliCommand::Extract, kDocumentsOption | kLanguageOption | kSilentOption, "PACKAGE and DIR"},
-    {u"plan", CliCommand::Plan, kGameOption | kDocumentsOption | kUninstallerOption | kLanguageOption, "PACKAGE"},
+    {u"plan", CliCommand::Plan, kGameOption | kDocumentsOption | kUninstallerOption | kLanguageOption | kForceOption,
+     "PACKAGE"},
     {u"verify", CliCommand::Verify, kGameOption | kDocumentsOption | kLanguageOption, "PACKAGE"},
 };
+
+bool is_command_name(std::u16string_view name) {
+    if (name == u"img" || name == u"registry") return true;
+    for (const CommandSpec& spec : kCommands) {
+        if (spec.name == name) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
 Expected<CliArguments> parse_cli_arguments(std::span<const std::u16string> args) {
     CliArguments parsed;
     if (args.empty()) return make_error("no command given");
-    // Help and version win wherever they stand.
+    // Help and version win wherever they stand; after a command, help is
+    // that command's page.
     for (const std::u16string& arg : args) {
         if (arg == u"--") break;
-        if (arg == u"--help" || arg == u"-h") return parsed;
+        if (arg == u"--help" || arg == u"-h") {
+            if (is_command_name(args[0])) parsed.help_topic = args[0];
+            return parsed;
+        }
     }
     if (args[0] == u"--version") {
         if (args.size() > 1) return make_error("--version takes no arguments");
@@ -71,6 +84,10 @@ Expected<CliArguments> parse_cli_arguments(std::span<const std::u16string> args)
                                  spec->command == CliCommand::Verify;
             if (reports && arg == u"--json") {
                 parsed.json = true;
+                continue;
+            }
+            if (spec->command == CliCommand::Inspect && arg == u"--files") {
+                parsed.files = true;
                 continue;
             }
             constexpr std::u16string_view kScreenshots = u"--screenshots";

@@ -15,9 +15,12 @@ enum class CliCommand { Help, Version, Install, Uninstall, Inspect, Extract, Img
 
 struct CliArguments {
     CliCommand command = CliCommand::Help;
+    // Help: the command whose page is asked for; empty for the whole page.
+    std::u16string help_topic;
     RunOptions run;         // install and uninstall; run.package is the file
                             // (extract: run.game is the folder to extract into)
     bool json = false;      // inspect, plan, verify
+    bool files = false;     // inspect --files
     // inspect --screenshots DIR: where the screenshots are written.
     std::u16string screenshots;
     ImgArguments img;  // img

@@ -20,7 +20,7 @@ int run_inspect(std::u16string_view path, const InspectOptions& options, Console
         return exit_code::kUsage;
     }
     const auto absolute = absolute_path(*files, path, kNativeSeparator);
-    auto report = inspect_file(*files, absolute ? *absolute : std::u16string(path));
+    auto report = inspect_file(*files, absolute ? *absolute : std::u16string(path), options.files);
     if (!report) {
         console.error(u"brindle-cli: cannot read " + shown + u": " + utf8_to_utf16(report.error().message));
         return exit_code::kFailed;

@@ -1,5 +1,5 @@
 #pragma once
-// `brindle-cli inspect FILE [--json] [--screenshots DIR]`: reads the file;
+// `brindle-cli inspect FILE [--json] [--files] [--screenshots DIR]`: reads the file;
 // writes nothing but, when asked, its pictures into DIR.
 
 #include <string>
@@ -10,6 +10,8 @@ namespace brindle {
 
 struct InspectOptions {
     bool json = false;
+    // List every path the package's records write, delete or edit.
+    bool files = false;
     // Empty: no pictures are written.
     std::u16string screenshots;
 };

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "brindle-cli/inspect_output.h"
 #include "brindle-cli/json_writer.h"
+#include "common/native_program.h"
 
 namespace brindle {
 
@@ -209,6 +210,19 @@ std::string inspect_json(const InspectReport& report) {
         json.null();
     }
 
+    if (report.targets) {
+        json.key("files").begin_array();
+        for (const RecordTarget& target : *report.targets) {
+            json.begin_object();
+            json.key("record").value(entry_id_text(target.record));
+            json.key("use").value(target_use_name(target.use));
+            json.key("folder").value(utf16_to_utf8(target.folder));
+            json.key("path").value(utf16_to_utf8(native_path_text(target.path)));
+            json.key("entry").value(utf16_to_utf8(target.entry));
+            json.end_object();
+        }
+        json.end_array();
+    }
     json.key("intact").flag(report.verdict == InspectVerdict::Intact);
     json.key("verdict").value(verdict_name(report.verdict));
     json.key("problem").value(report.problem);

@@ -79,12 +79,23 @@ void judge(InspectReport& report) {
 
 }  // namespace
 
-Expected<InspectReport> inspect_file(FileSystem& files, std::u16string_view path) {
+std::string_view target_use_name(TargetUse use) {
+    switch (use) {
+        case TargetUse::Writes: return "writes";
+        case TargetUse::Deletes: return "deletes";
+        case TargetUse::Edits: return "edits";
+    }
+    return "writes";
+}
+
+Expected<InspectReport> inspect_file(FileSystem& files, std::u16string_view path, bool list_targets) {
     BRINDLE_TRY(auto file, files.open(path, FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting));
     BRINDLE_TRY(FileByteSource source, FileByteSource::open(*file));
     InspectReport report;
     report.path = std::u16string(path);
-    BRINDLE_TRY(report.inspection, inspect_package(source, known_body_scanners()));
+    RecordTargets targets;
+    BRINDLE_TRY(report.inspection, inspect_package(source, known_body_scanners(list_targets ? &targets : nullptr)));
+    if (list_targets) report.targets = std::move(targets);
     BRINDLE_TRY(report.mode, description_mode(source, report.inspection));
     for (const InspectedEntry& entry : report.inspection.header) {
         if (entry.id == kDescriptionId && entry.body_size) BRINDLE_CHECK(read_description(source, entry, report));

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/expected.h"
+#include "common/known_layouts.h"
 #include "engine/package_inspector.h"
 #include "platform/file_system.h"
 #include "presentation/mod_description_record.h"
@@ -72,6 +73,9 @@ struct InspectReport {
     std::optional<InspectedModels> models;
     InspectVerdict verdict = InspectVerdict::Damaged;
     std::string problem;  // why it is not intact
+    // inspect --files: the paths the records touch, in record order, as
+    // far as the walk went.
+    std::optional<RecordTargets> targets;
 
     static constexpr uint32_t kShownDescription = 1 << 20;
 
@@ -79,7 +83,10 @@ struct InspectReport {
 };
 
 // Fails only when the file cannot be opened or read.
-Expected<InspectReport> inspect_file(FileSystem& files, std::u16string_view path);
+// `list_targets`: collect the paths the records touch.
+Expected<InspectReport> inspect_file(FileSystem& files, std::u16string_view path, bool list_targets = false);
+// "writes", "deletes", "edits".
+std::string_view target_use_name(TargetUse use);
 
 // What the program calls an identifier's records ("mod description",
 // "copy"); empty for one it does not know.

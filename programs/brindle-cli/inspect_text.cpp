@@ -196,6 +196,20 @@ void TextReport::Models() {
 
 }  // namespace
 
-std::u16string inspect_text(const InspectReport& report) { return utf8_to_utf16(TextReport(report).Build()); }
+std::u16string inspect_text(const InspectReport& report) {
+    std::u16string out = utf8_to_utf16(TextReport(report).Build());
+    if (!report.targets) return out;
+    out += u"Files:\n";
+    if (report.targets->empty()) out += u"  (none)\n";
+    for (const RecordTarget& target : *report.targets) {
+        std::u16string line = u"  " + utf8_to_utf16(target_use_name(target.use));
+        line.append(10 - std::min<size_t>(9, line.size()), u' ');
+        if (!target.folder.empty()) line += u"<" + target.folder + u">" + kNativeSeparator;
+        line += native_path_text(target.path);
+        if (!target.entry.empty()) line += u": " + target.entry;
+        out += line + u"  (" + utf8_to_utf16(entry_id_text(target.record)) + u")\n";
+    }
+    return out;
+}
 
 }  // namespace brindle

@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "brindle-cli/cli_arguments.h"
+#include "brindle-cli/cli_command_usage.h"
 #include "brindle-cli/cli_usage.h"
 #include "brindle-cli/extract_command.h"
 #include "brindle-cli/img_command.h"
@@ -34,18 +35,21 @@ int main(int argc, char** argv) {
 
     auto parsed = parse_cli_arguments(args);
     if (!parsed) {
-        console.error(u"brindle-cli: " + utf8_to_utf16(parsed.error().message) + u" (see brindle-cli --help)");
+        console.error(u"brindle-cli: " + utf8_to_utf16(parsed.error().message) + u" (see brindle-cli " +
+                      (!args.empty() && !command_usage(args[0]).empty() ? args[0] + u" " : std::u16string()) +
+                      u"--help)");
         return exit_code::kUsage;
     }
     switch (parsed->command) {
         case CliCommand::Help:
-            write_text(OutputStream::Out, kCliUsage);
+            write_text(OutputStream::Out,
+                       parsed->help_topic.empty() ? std::u16string(kCliUsage) : command_usage(parsed->help_topic));
             return exit_code::kDone;
         case CliCommand::Version:
             console.line(u"brindle-cli " + utf8_to_utf16(BRINDLE_VERSION));
             return exit_code::kDone;
         case CliCommand::Inspect:
-            return run_inspect(parsed->run.package, InspectOptions{parsed->json, parsed->screenshots}, console);
+            return run_inspect(parsed->run.package, InspectOptions{parsed->json, parsed->files, parsed->screenshots}, console);
         case CliCommand::Extract:
             return run_extract(parsed->run, console);
         case CliCommand::Install:

@@ -7,13 +7,14 @@
 #include "brindle-cli/trial_setup.h"
 #include "common/exit_codes.h"
 #include "common/native_program.h"
+#include "common/size_text.h"
 #include "plan/disk_space.h"
 
 namespace brindle {
 
 namespace {
 
-std::u16string Bytes(uint64_t count) { return utf8_to_utf16(std::to_string(count)); }
+std::u16string Number(uint64_t count) { return utf8_to_utf16(std::to_string(count)); }
 
 char16_t Mark(ChangeKind kind) {
     switch (kind) {
@@ -77,11 +78,11 @@ std::u16string plan_text(const InstallPlan& plan, std::u16string_view game) {
         if (file.folder) {
             text += u" (folder " + utf8_to_utf16(file.kind == ChangeKind::Added ? "created" : "removed") + u")";
         } else if (file.kind == ChangeKind::Added) {
-            text += u" (added, " + Bytes(file.new_size) + u" bytes)";
+            text += u" (added, " + size_text(file.new_size) + u")";
         } else if (file.kind == ChangeKind::Changed) {
-            text += u" (overwritten, " + Bytes(file.old_size) + u" -> " + Bytes(file.new_size) + u" bytes)";
+            text += u" (overwritten, " + size_text(file.old_size) + u" -> " + size_text(file.new_size) + u")";
         } else {
-            text += u" (deleted, " + Bytes(file.old_size) + u" bytes)";
+            text += u" (deleted, " + size_text(file.old_size) + u")";
         }
         line(text);
     }
@@ -90,9 +91,9 @@ std::u16string plan_text(const InstallPlan& plan, std::u16string_view game) {
         for (const ArchiveEntryChange& entry : plan.changes.archive_entries) {
             std::u16string text = u"  " + std::u16string(1, Mark(entry.kind)) + u" " +
                                   game_relative(entry.archive, game) + u": " + utf8_to_utf16(entry.name);
-            if (entry.kind == ChangeKind::Added) text += u" (added, " + Bytes(entry.new_size) + u" bytes)";
+            if (entry.kind == ChangeKind::Added) text += u" (added, " + size_text(entry.new_size) + u")";
             if (entry.kind == ChangeKind::Changed) {
-                text += u" (replaced, " + Bytes(entry.old_size) + u" -> " + Bytes(entry.new_size) + u" bytes)";
+                text += u" (replaced, " + size_text(entry.old_size) + u" -> " + size_text(entry.new_size) + u")";
             }
             if (entry.kind == ChangeKind::Removed) text += u" (removed)";
             line(text);
@@ -103,12 +104,12 @@ std::u16string plan_text(const InstallPlan& plan, std::u16string_view game) {
         for (const LineChange& change : plan.changes.lines) {
             const std::u16string file = game_relative(change.file, game);
             if (change.kind == ChangeKind::Changed) {
-                line(u"  ~ " + file + u" line " + Bytes(change.old_line) + u": " + Quoted(change.old_text) + u" -> " +
+                line(u"  ~ " + file + u" line " + Number(change.old_line) + u": " + Quoted(change.old_text) + u" -> " +
                      Quoted(change.new_text));
             } else if (change.kind == ChangeKind::Added) {
-                line(u"  + " + file + u" line " + Bytes(change.new_line) + u": " + Quoted(change.new_text));
+                line(u"  + " + file + u" line " + Number(change.new_line) + u": " + Quoted(change.new_text));
             } else {
-                line(u"  - " + file + u" line " + Bytes(change.old_line) + u": " + Quoted(change.old_text));
+                line(u"  - " + file + u" line " + Number(change.old_line) + u": " + Quoted(change.old_text));
             }
         }
     }
@@ -127,10 +128,10 @@ std::u16string plan_text(const InstallPlan& plan, std::u16string_view game) {
             line(text);
         }
     }
-    std::u16string space = u"Disk space: " + Bytes(plan.space.needed) + u" bytes needed, ";
-    space += plan.space.free ? Bytes(*plan.space.free) + u" bytes free" : std::u16string(u"free space unknown");
+    std::u16string space = u"Disk space: " + size_text(plan.space.needed) + u" needed, ";
+    space += plan.space.free ? size_text(*plan.space.free) + u" free" : std::u16string(u"free space unknown");
     if (!plan.space.Enough()) {
-        space += u" -- NOT ENOUGH: " + Bytes(plan.space.Shortfall()) + u" bytes more are needed";
+        space += u" -- NOT ENOUGH: " + size_text(plan.space.Shortfall()) + u" more are needed";
     }
     line(space);
     if (plan.conflicts.empty()) {
@@ -255,7 +256,7 @@ std::string plan_json(const InstallPlan& plan, std::u16string_view game) {
 
 int run_plan(const RunOptions& options, bool json, Console& console) {
     int code = exit_code::kDone;
-    auto setup = prepare_trial(options, u"plan", console, code);
+    auto setup = prepare_trial(options, u"plan", true, console, code);
     if (!setup) return code;
     PlanRequest request;
     request.package = setup->package;

@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "common/exit_codes.h"
+#include "common/game_check.h"
 #include "common/game_folder_services.h"
 #include "common/native_program.h"
 #include "common/package_check.h"
@@ -45,8 +46,8 @@ std::u16string game_relative(std::u16string_view path, std::u16string_view game)
     return native_path_text(path);
 }
 
-std::optional<TrialSetup> prepare_trial(const RunOptions& options, std::u16string_view command, Console& console,
-                                        int& code) {
+std::optional<TrialSetup> prepare_trial(const RunOptions& options, std::u16string_view command, bool needs_game,
+                                        Console& console, int& code) {
     const std::u16string program = u"brindle-cli " + std::u16string(command);
     auto refuse = [&](int exit, std::u16string text) -> std::optional<TrialSetup> {
         console.error(program + u": " + text);
@@ -82,6 +83,9 @@ std::optional<TrialSetup> prepare_trial(const RunOptions& options, std::u16strin
     if (check->mode == mod_description::kModeUninstaller) {
         return refuse(exit_code::kUsage, shown_path(paths.package) + u" is an uninstaller; " + std::u16string(command) +
                                              u" takes the package that installs the mod");
+    }
+    if (needs_game && !options.force) {
+        if (auto refusal = missing_game_refusal(*setup.files, paths.game)) return refuse(exit_code::kUsage, *refusal);
     }
     // A game under Wine keeps its registry and documents in its prefix.
     // The prefix's registry is only read here: the trial run records its

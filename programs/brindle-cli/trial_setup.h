@@ -34,8 +34,10 @@ struct TrialSetup {
 
 // Null with the exit code in `code` (the message printed) when the run
 // cannot go ahead. `command` names the command in messages.
-std::optional<TrialSetup> prepare_trial(const RunOptions& options, std::u16string_view command, Console& console,
-                                        int& code);
+// `needs_game`: the folder must hold the game unless options.force (plan,
+// which foretells an installation; verify looks at any folder).
+std::optional<TrialSetup> prepare_trial(const RunOptions& options, std::u16string_view command, bool needs_game,
+                                        Console& console, int& code);
 
 std::u16string shown_path(std::u16string_view path);
 // `path` below `game` (with its separator) as a relative path, else whole.

@@ -104,7 +104,7 @@ std::string check_json(const InstallCheck& check, std::u16string_view game) {
 
 int run_verify(const RunOptions& options, bool json, Console& console) {
     int code = exit_code::kDone;
-    auto setup = prepare_trial(options, u"verify", console, code);
+    auto setup = prepare_trial(options, u"verify", false, console, code);
     if (!setup) return code;
     CheckRequest request{setup->package, setup->game, options.language, setup->registry_folder};
     auto check = check_installation(*setup->files, setup->registry.get(), *setup->shell, known_body_scanners(), request);

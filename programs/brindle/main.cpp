@@ -30,6 +30,7 @@ constexpr std::u16string_view kUsage =
     u"Usage: brindle [KEYS]                         (Windows: the package is this program)\n"
     u"       brindle PACKAGE.exe [KEYS]             (elsewhere: the package is named first)\n"
     u"       brindle --game DIR [--documents DIR] [--uninstaller PATH] [--lang en|ru|de] [--silent]\n"
+    u"                      [--force]\n"
     u"\n"
     u"Without options the installer's window opens: it installs the mod the package\n"
     u"carries into a game folder of your choice, or, run as an uninstaller, removes\n"
@@ -46,13 +47,15 @@ constexpr std::u16string_view kUsage =
     u"\n"
     u"With --game the run needs no window: it installs the mod this program\n"
     u"carries into the game folder DIR and writes an uninstaller (default:\n"
-    u"DIR/Tessaly/Uninstall <this program's file name>). Run as an uninstaller,\n"
-    u"it restores the game folder it was written for, or DIR when given, and then\n"
-    u"removes itself.\n"
+    u"DIR/Tessaly/Uninstall <this program's file name>). DIR must hold the game\n"
+    u"(gta_sa.exe or gta-sa.exe), as the window requires; --force installs into\n"
+    u"it all the same. Run as an uninstaller, it restores the game folder it was\n"
+    u"written for, or DIR when given, and then removes itself.\n"
     u"\n"
     u"Exit status with --game: 0 done; 1 not done, the game folder is as it was\n"
     u"(an uninstall: some items could not be restored, the uninstaller is kept);\n"
-    u"2 wrong usage; 3 this program's package is damaged, nothing was written;\n"
+    u"2 wrong usage, or DIR does not hold the game; 3 this program's package is\n"
+    u"damaged, nothing was written;\n"
     u"4 the game could not be put back completely, what is left is listed.\n";
 
 // The options of the run without a window all begin with "--" (and "-h").
@@ -101,7 +104,7 @@ int main(int argc, char** argv) {
 
     RunOptions options;
     constexpr unsigned kAccepted =
-        kGameOption | kDocumentsOption | kUninstallerOption | kLanguageOption | kSilentOption;
+        kGameOption | kDocumentsOption | kUninstallerOption | kLanguageOption | kSilentOption | kForceOption;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
             write_text(OutputStream::Out, kUsage);

@@ -9,6 +9,8 @@
 #include "actions/replace_string_record.h"
 #include "actions/settings_record.h"
 #include "base/bytes.h"
+#include "base/text.h"
+#include "engine/package_path.h"
 #include "engine/package_reader.h"
 #include "presentation/mod_description_record.h"
 #include "presentation/model_choice_record.h"
@@ -76,7 +78,26 @@ Status scan_model_choices(BodyCursor& body) {
     return {};
 }
 
-Status scan_copy_record(BodyCursor& body) {
+namespace {
+
+// Confines `path` as the installer does before it touches it, and notes
+// it. A refused path makes the package damaged: the installer would stop
+// there.
+Status check_target(RecordTargets* targets, PackageEntryId record, TargetUse use, std::string_view where,
+                    uint32_t index, const std::u16string& folder, const std::u16string& path,
+                    const std::u16string& entry = {}) {
+    auto confined = confine_package_path(path);
+    if (!confined) {
+        return package_damaged(std::string(where) + " entry " + std::to_string(index) + ": " +
+                               confined.error().message);
+    }
+    if (targets != nullptr) targets->push_back(RecordTarget{record, use, folder, std::move(*confined), entry});
+    return {};
+}
+
+}  // namespace
+
+Status scan_copy_record(BodyCursor& body, RecordTargets* targets) {
     BRINDLE_TRY(const uint32_t count, body.u32("N1 entry count"));
     BRINDLE_CHECK(body.check_count(count, copy_entry::kHeaderSize, "N1 entries"));
     std::array<uint8_t, copy_entry::kHeaderSize> header{};
@@ -84,19 +105,23 @@ Status scan_copy_record(BodyCursor& body) {
         BRINDLE_CHECK(body.read(header, "N1 entry"));
         ByteReader reader(header);
         BRINDLE_TRY(const CopyEntryHeader entry, decode_copy_entry_header(reader));
+        BRINDLE_CHECK(check_target(targets, PackageEntryId{'N', 1}, TargetUse::Writes, "N1", i, entry.Name.EnVar,
+                                   entry.Name.Path));
         BRINDLE_CHECK(body.skip(entry.DataSize, "N1 entry content"));
     }
     return {};
 }
 
-Status scan_delete_record(BodyCursor& body) {
+Status scan_delete_record(BodyCursor& body, RecordTargets* targets) {
     BRINDLE_TRY(const uint32_t count, body.u32("N2 entry count"));
     BRINDLE_CHECK(body.check_count(count, file_entry::kNameSize, "N2 entries"));
     std::array<uint8_t, file_entry::kNameSize> bytes{};
     for (uint32_t i = 0; i < count; ++i) {
         BRINDLE_CHECK(body.read(bytes, "N2 entry"));
         ByteReader reader(bytes);
-        BRINDLE_CHECK(decode_delete_entry(reader));
+        BRINDLE_TRY(const DeleteEntry entry, decode_delete_entry(reader));
+        BRINDLE_CHECK(
+            check_target(targets, PackageEntryId{'N', 2}, TargetUse::Deletes, "N2", i, entry.EnVar, entry.Path));
     }
     return {};
 }
@@ -104,7 +129,7 @@ Status scan_delete_record(BodyCursor& body) {
 namespace {
 
 // Both archive records share the entry header; only "N3" has content.
-Status scan_archive_record(BodyCursor& body, bool content, std::string_view id) {
+Status scan_archive_record(BodyCursor& body, bool content, std::string_view id, RecordTargets* targets) {
     BRINDLE_TRY(const uint32_t count, body.u32(std::string(id) + " entry count"));
     BRINDLE_CHECK(body.check_count(count, archive_entry::kHeaderSize, std::string(id) + " entries"));
     std::array<uint8_t, archive_entry::kHeaderSize> header{};
@@ -112,6 +137,9 @@ Status scan_archive_record(BodyCursor& body, bool content, std::string_view id) 
         BRINDLE_CHECK(body.read(header, std::string(id) + " entry"));
         ByteReader reader(header);
         BRINDLE_TRY(const ArchiveEntryHeader entry, decode_archive_entry_header(reader));
+        BRINDLE_CHECK(check_target(targets, PackageEntryId{'N', content ? 3u : 4u},
+                                   content ? TargetUse::Writes : TargetUse::Deletes, id, i, entry.EnVar,
+                                   entry.ArchivePath, entry.Name));
         if (content) BRINDLE_CHECK(body.skip(entry.DataSize, std::string(id) + " entry content"));
     }
     return {};
@@ -119,8 +147,12 @@ Status scan_archive_record(BodyCursor& body, bool content, std::string_view id) 
 
 }  // namespace
 
-Status scan_archive_install_record(BodyCursor& body) { return scan_archive_record(body, true, "N3"); }
-Status scan_archive_delete_record(BodyCursor& body) { return scan_archive_record(body, false, "N4"); }
+Status scan_archive_install_record(BodyCursor& body, RecordTargets* targets) {
+    return scan_archive_record(body, true, "N3", targets);
+}
+Status scan_archive_delete_record(BodyCursor& body, RecordTargets* targets) {
+    return scan_archive_record(body, false, "N4", targets);
+}
 
 namespace {
 
@@ -133,35 +165,47 @@ Status scan_fixed_entries(BodyCursor& body, std::string_view id, Decode decode) 
     for (uint32_t i = 0; i < count; ++i) {
         BRINDLE_CHECK(body.read(bytes, std::string(id) + " entry"));
         ByteReader reader(bytes);
-        BRINDLE_CHECK(decode(reader));
+        BRINDLE_CHECK(decode(reader, i));
     }
     return {};
 }
 
 }  // namespace
 
-Status scan_replace_string_record(BodyCursor& body) {
-    return scan_fixed_entries<replace_string_entry::kSize>(body, "N5", decode_replace_string_edit);
+Status scan_replace_string_record(BodyCursor& body, RecordTargets* targets) {
+    return scan_fixed_entries<replace_string_entry::kSize>(body, "N5", [targets](ByteReader& in, uint32_t i) -> Status {
+        BRINDLE_TRY(const ReplaceStringEdit edit, decode_replace_string_edit(in));
+        return check_target(targets, PackageEntryId{'N', 5}, TargetUse::Edits, "N5", i, edit.EnVar, edit.Path);
+    });
 }
-Status scan_settings_record(BodyCursor& body) {
-    return scan_fixed_entries<settings_entry::kSize>(body, "N6", decode_settings_entry);
+Status scan_settings_record(BodyCursor& body, RecordTargets* targets) {
+    return scan_fixed_entries<settings_entry::kSize>(body, "N6", [targets](ByteReader& in, uint32_t i) -> Status {
+        BRINDLE_TRY(const SettingsEntry entry, decode_settings_entry(in));
+        return check_target(targets, PackageEntryId{'N', 6}, TargetUse::Edits, "N6", i, {}, entry.Path);
+    });
 }
 Status scan_registry_record(BodyCursor& body) {
-    return scan_fixed_entries<registry_entry::kSize>(body, "N7", decode_registry_entry);
+    return scan_fixed_entries<registry_entry::kSize>(body, "N7", [](ByteReader& in, uint32_t) -> Status {
+        BRINDLE_CHECK(decode_registry_entry(in));
+        return {};
+    });
 }
 
-BodyScanners known_body_scanners() {
+BodyScanners known_body_scanners(RecordTargets* targets) {
     BodyScanners scanners;
     scanners.add(PackageEntryId{mod_description::kLetter, mod_description::kNumber}, scan_mod_description);
     scanners.add(PackageEntryId{scrins::kLetter, scrins::kNumber}, scan_screenshots);
     scanners.add(PackageEntryId{xtag::kLetter, xtag::kNumber}, scan_xtags);
     scanners.add(PackageEntryId{model_choice::kLetter, model_choice::kNumber}, scan_model_choices);
-    scanners.add(PackageEntryId{'N', 1}, scan_copy_record);
-    scanners.add(PackageEntryId{'N', 2}, scan_delete_record);
-    scanners.add(PackageEntryId{'N', 3}, scan_archive_install_record);
-    scanners.add(PackageEntryId{'N', 4}, scan_archive_delete_record);
-    scanners.add(PackageEntryId{'N', 5}, scan_replace_string_record);
-    scanners.add(PackageEntryId{'N', 6}, scan_settings_record);
+    auto with = [targets](Status (*scan)(BodyCursor&, RecordTargets*)) {
+        return [scan, targets](BodyCursor& body) { return scan(body, targets); };
+    };
+    scanners.add(PackageEntryId{'N', 1}, with(scan_copy_record));
+    scanners.add(PackageEntryId{'N', 2}, with(scan_delete_record));
+    scanners.add(PackageEntryId{'N', 3}, with(scan_archive_install_record));
+    scanners.add(PackageEntryId{'N', 4}, with(scan_archive_delete_record));
+    scanners.add(PackageEntryId{'N', 5}, with(scan_replace_string_record));
+    scanners.add(PackageEntryId{'N', 6}, with(scan_settings_record));
     scanners.add(PackageEntryId{'N', 7}, scan_registry_record);
     return scanners;
 }

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "common/console_dialogs.h"
 #include "common/exit_codes.h"
+#include "common/game_check.h"
 #include "common/game_folder_services.h"
 #include "common/native_program.h"
 #include "common/package_check.h"
@@ -123,6 +124,11 @@ int PackageRun::Run() {
     if (int refused = uninstaller ? ChooseRecordedGame(check->uninstall_path) : ChooseUninstaller();
         refused != exit_code::kDone) {
         return refused;
+    }
+    // An uninstaller restores the folder it was written for; an
+    // installation goes only into a folder that holds the game.
+    if (!uninstaller && !options_.force) {
+        if (auto refusal = missing_game_refusal(*files_, options_.game)) return Refuse(exit_code::kUsage, *refusal);
     }
 
     // A game under Wine keeps its registry and documents in its prefix.

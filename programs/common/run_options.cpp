@@ -30,6 +30,10 @@ Expected<bool> take_run_option(std::span<const std::u16string> args, size_t& i, 
         options.silent = true;
         return true;
     }
+    if ((accepted & kForceOption) != 0 && arg == u"--force") {
+        options.force = true;
+        return true;
+    }
     if ((accepted & kNoRegisterOption) != 0 && arg == u"--no-register") {
         options.no_register = true;
         return true;

@@ -21,6 +21,8 @@ struct RunOptions {
     // Leave the registry and the Start menu alone: no installed-mod record,
     // no archive mark, no shortcut.
     bool no_register = false;
+    // Install into the game folder even when it does not hold the game.
+    bool force = false;
 };
 
 // The options a command accepts, combinable.
@@ -31,6 +33,7 @@ enum RunOptionSet : unsigned {
     kLanguageOption = 8,
     kSilentOption = 16,
     kNoRegisterOption = 32,
+    kForceOption = 64,
 };
 
 // Takes `args[i]` (and its value, moving `i` past it) when it is one of the

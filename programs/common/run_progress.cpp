@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/size_text.h"
 #include "engine/manager_phrases.h"
 
 namespace brindle {
@@ -15,13 +16,6 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 std::u16string number_text(uint64_t value) {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
-}
-
-std::u16string size_text(uint64_t bytes) {
-    constexpr uint64_t kMiB = 1024 * 1024;
-    if (bytes >= 10 * kMiB) return number_text(bytes / kMiB) + u" MB";
-    if (bytes >= 10 * 1024) return number_text(bytes / 1024) + u" KB";
-    return number_text(bytes) + u" B";
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 
 #include "actions/install_actions.h"
 #include "app/TzuLangManager.h"
+#include "app/game_folder_check.h"
 #include "app/frm_main_offers.h"
 #include "app/frm_main_offers_session.h"
 #include "app/frm_rpm.h"
@@ -97,7 +98,7 @@ struct MainWindowServices {
 // Fixed texts of the window.
 namespace main_window {
 inline constexpr std::u16string_view kGameName = u"GTA San Andreas";
-inline constexpr std::u16string_view kGameExeList = u"gta_sa.exe|gta-sa.exe|";
+inline constexpr std::u16string_view kGameExeList = kGameExecutableList;
 inline constexpr std::u16string_view kSettingsKeyPrefix = u"SOFTWARE\\Tessaly\\";
 inline constexpr std::u16string_view kLanguageKey = u"Tessaly";
 inline constexpr std::u16string_view kManualFolderName = u"Tessaly mods";

@@ -4,6 +4,7 @@
 
 #include "app/frm_main.h"
 #include "app/frm_main_paths.h"
+#include "app/game_folder_check.h"
 
 #include "base/path.h"
 #include "base/text.h"
@@ -28,24 +29,7 @@ std::u16string path_root(std::u16string_view path) {
 
 }  // namespace
 
-// The names of an executable list: each followed by "|"; a list without any
-// "|" is one single name.
-std::vector<std::u16string> main_window::list_names(std::u16string_view list) {
-    std::vector<std::u16string> names;
-    std::u16string name;
-    bool bar = false;
-    for (char16_t c : list) {
-        if (c == u'|') {
-            names.push_back(name);
-            name.clear();
-            bar = true;
-        } else {
-            name += c;
-        }
-    }
-    if (!bar) names.push_back(std::u16string(list));
-    return names;
-}
+std::vector<std::u16string> main_window::list_names(std::u16string_view list) { return executable_list_names(list); }
 
 void TfrmMain::FollowEditPath() { zuActionManager.wGamePath(with_trailing_separator(edtPath.Text())); }
 
@@ -79,10 +63,7 @@ void TfrmMain::SetEditPath(std::u16string text) {
 }
 
 bool TfrmMain::FolderHasGame(std::u16string_view folder, std::u16string_view list) {
-    for (const std::u16string& name : list_names(list)) {
-        if (file_exists(services_.engine.files, std::u16string(folder) + name)) return true;
-    }
-    return false;
+    return folder_has_game(services_.engine.files, folder, list);
 }
 
 bool TfrmMain::GameRunning(std::u16string_view list) {

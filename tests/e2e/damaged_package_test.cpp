@@ -86,3 +86,75 @@ TEST_F(DamagedPackage, AHeaderEntryThatCannotBeReadIsRefused) {
 
 }  // namespace
 }  // namespace brindle::e2e
+
+namespace brindle::e2e {
+namespace {
+
+// A record entry's fixed text field: the text and NULs up to `width`, as hex.
+std::string field_hex(const std::string& text, size_t width) {
+    static const char* const kDigits = "0123456789ABCDEF";
+    std::string hex;
+    for (size_t i = 0; i < width; ++i) {
+        const auto byte = static_cast<unsigned char>(i < text.size() ? text[i] : '\0');
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
+// Paths the installer refuses make inspect say "damaged" and name the rule,
+// and install refuse the package before writing anything.
+TEST_F(E2eTest, PathsTheInstallerRefusesAreDamagedForInspect) {
+    place_game();
+    const Snapshot before = snapshot(game_);
+    const struct {
+        const char* path;
+        const char* rule;
+    } cases[] = {
+        {"..\\outside.txt", "climbs out of the target folder"},
+        {"data\\..\\..\\outside.txt", "climbs out of the target folder"},
+        {"C:\\Windows\\x.dll", "names a drive"},
+        {"\\rooted.txt", "an absolute path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        // A delete record ("N2") of one entry: path (1024) and folder (50).
+        const std::string records =
+            R"([{"id": "N2", "raw_hex": "01000000)" + field_hex(c.path, 1024) + field_hex("", 50) + R"("}])";
+        const fs::path package = make_package("evil.exe", {}, records);
+        const ProgramRun inspected = cli({"inspect", package.string()});
+        EXPECT_EQ(inspected.exit_code, 3) << inspected.out;
+        EXPECT_NE(inspected.out.find("damaged: record 1 (N2): N2 entry 0: path from the package refused"),
+                  std::string::npos)
+            << inspected.out;
+        EXPECT_NE(inspected.out.find(c.rule), std::string::npos) << inspected.out;
+        const ProgramRun installed = cli({"install", package.string(), "--game", game_.string()});
+        EXPECT_EQ(installed.exit_code, 3) << installed.err;
+        EXPECT_EQ(snapshot(game_), before);
+    }
+}
+
+// inspect --files lists what every record writes, deletes or edits, in
+// record order, in text and JSON.
+TEST_F(E2eTest, InspectFilesListsEveryTargetPath) {
+    write_bytes(root_ / "mod" / "a.txt", "a");
+    const fs::path package = make_package("mod.exe", {}, R"([
+        {"id": "N1", "files": [{"source": "mod/a.txt", "target": "data\\a.txt"}]},
+        {"id": "N2", "paths": ["data\\old.ide"]},
+        {"id": "N6", "settings": [{"file": "data\\handling.cfg", "key": "LANDSTAL", "value": "1"}]}])");
+    const ProgramRun text = cli({"inspect", package.string(), "--files"});
+    EXPECT_EQ(text.exit_code, 0) << text.out << text.err;
+    EXPECT_NE(text.out.find("Files:\n"
+                            "  writes  data/a.txt  (N1)\n"
+                            "  deletes data/old.ide  (N2)\n"
+                            "  edits   data/handling.cfg  (N6)\n"),
+              std::string::npos)
+        << text.out;
+    const ProgramRun plain = cli({"inspect", package.string()});
+    EXPECT_EQ(plain.out.find("Files:"), std::string::npos) << plain.out;
+    const ProgramRun json = cli({"inspect", package.string(), "--files", "--json"});
+    EXPECT_NE(json.out.find(R"("use": "deletes")"), std::string::npos) << json.out;
+}
+
+}  // namespace
+}  // namespace brindle::e2e

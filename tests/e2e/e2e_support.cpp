@@ -164,8 +164,10 @@ fs::path E2eTest::make_package(const std::string& name, const std::string& descr
     return out;
 }
 
+void E2eTest::place_game() { write_bytes(game_ / "gta_sa.exe", std::string(3000, 'x')); }
+
 void E2eTest::fill_game() {
-    write_bytes(game_ / "gta_sa.exe", std::string(3000, 'x'));
+    place_game();
     write_bytes(game_ / "data" / "handling.cfg", "; handling\r\nLANDSTAL 1700.0\r\n");
     write_bytes(game_ / "models" / "Модели" / "текстуры.txd", std::string("\0\x01\x02\xff", 4));
     fs::create_directories(game_ / "empty folder");

@@ -56,6 +56,8 @@ protected:
                           const std::string& records_json = "[]");
     // A game folder with a few files, an empty folder and non-ASCII names.
     void fill_game();
+    // The game's program alone: the least a folder needs to be installed into.
+    void place_game();
 
     static const fs::path kCli;
     static const fs::path kPack;

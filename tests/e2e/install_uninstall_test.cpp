@@ -76,7 +76,37 @@ TEST_F(InstallUninstall, AnUninstallerElsewhereIsRemovedButItsFolderStays) {
     EXPECT_EQ(snapshot(game_), before);
 }
 
+// A folder without the game is refused, as the window refuses it; --force
+// takes it all the same.
+TEST_F(InstallUninstall, AFolderWithoutTheGameIsRefusedUnlessForced) {
+    write_bytes(game_ / "notes.txt", "not a game");
+    const Snapshot before = snapshot(game_);
+    const std::string package = make_package("mod.exe").string();
+    const std::string game = game_.string();
+    for (const char* command : {"install", "plan"}) {
+        SCOPED_TRACE(command);
+        const ProgramRun run = cli({command, package, "--game", game});
+        EXPECT_EQ(run.exit_code, 2) << run.err;
+        EXPECT_NE(run.err.find("does not hold the game"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("--force"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_EQ(snapshot(game_), before);
+    }
+    const ProgramRun planned = cli({"plan", package, "--game", game, "--force"});
+    EXPECT_EQ(planned.exit_code, 0) << planned.err;
+    const ProgramRun forced = cli({"install", package, "--game", game, "--force", "--no-register"});
+    EXPECT_EQ(forced.exit_code, 0) << forced.err;
+    EXPECT_TRUE(fs::exists(DefaultUninstaller()));
+
+    // The game's second name counts as well.
+    const fs::path other = root_ / "other game";
+    write_bytes(other / "gta-sa.exe", "game");
+    const ProgramRun other_run = cli({"install", package, "--game", other.string(), "--no-register"});
+    EXPECT_EQ(other_run.exit_code, 0) << other_run.err;
+}
+
 TEST_F(InstallUninstall, MessagesFollowTheChosenLanguage) {
+    place_game();
     const struct {
         const char* lang;
         const char* started;
@@ -97,6 +127,7 @@ TEST_F(InstallUninstall, MessagesFollowTheChosenLanguage) {
 }
 
 TEST_F(InstallUninstall, AnEarlierUninstallerIsKeptAndNotOverwritten) {
+    place_game();
     const fs::path package = make_package("mod.exe");
     write_bytes(DefaultUninstaller(), "uninstaller of an earlier installation");
 
@@ -124,6 +155,7 @@ TEST_F(InstallUninstall, AFailedStepIsRolledBackAndExitsOne) {
 }
 
 TEST_F(InstallUninstall, AFailureOverAnEarlierUninstallerCannotBeRolledBackAndExitsFour) {
+    place_game();
     const fs::path package = make_package("mod.exe", {}, kUnclaimedRecord);
     write_bytes(DefaultUninstaller(), "uninstaller of an earlier installation");
 
@@ -150,6 +182,7 @@ TEST_F(InstallUninstall, AnUninstallThatCannotRestoreEverythingKeepsTheUninstall
 }
 
 TEST_F(InstallUninstall, ATerminalGetsAProgressBar) {
+    place_game();
     const fs::path package = make_package("mod.exe");
     const ProgramRun run = run_on_terminal(kCli, {"install", package.string(), "--game", game_.string()}, work_, home_);
     EXPECT_EQ(run.exit_code, 0) << run.out;

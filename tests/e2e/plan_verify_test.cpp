@@ -128,6 +128,16 @@ TEST_F(PlanVerify, PlanChangesNothingAndListsWhatTheInstallationDoes) {
     EXPECT_EQ(snapshot(game_), before);
     EXPECT_FALSE(fs::exists(registry_file()));
     EXPECT_EQ(planned["outcome"], "completes");
+    // Sizes: in binary units in the text, in bytes in JSON.
+    const ProgramRun text = cli({"plan", package.string(), "--game", game_.string()});
+    EXPECT_NE(text.out.find("~ models/gta3.img (overwritten, 8.00 KiB -> 18.0 KiB)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("(deleted, 4 bytes)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(" free"), std::string::npos) << text.out;
+    for (const json& file : planned["files"]) {
+        if (file["path"] == "models/gta3.img") {
+            EXPECT_EQ(file["old_size"], 8192) << file.dump();
+        }
+    }
 
     const ProgramRun installed =
         cli({"install", package.string(), "--game", game_.string(), "--silent", "--no-register"});
@@ -289,7 +299,7 @@ TEST_F(PlanVerify, UsageAndRefusals) {
     const ProgramRun help = cli({"plan", "--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("brindle-cli plan PACKAGE --game DIR"), std::string::npos);
-    EXPECT_NE(help.out.find("5  verify"), std::string::npos);
+    EXPECT_NE(help.out.find("1 it would fail"), std::string::npos) << help.out;
 
     // A step that fails is rolled back inside the trial: the plan says so,
     // and the game folder is as it was.

@@ -196,6 +196,7 @@ TEST_F(PresentationPackage, ExtractRefusesWhatItCannotExtract) {
 }
 
 TEST_F(PresentationPackage, UninstallerRecordsTheChosenModel) {
+    place_game();
     const fs::path uninstaller = root_ / "uninstall.exe";
     const ProgramRun installed =
         cli({"install", package_.string(), "--game", game_.string(), "--uninstaller", uninstaller.string()});
@@ -239,9 +240,11 @@ TEST_F(E2eTest, ModelChoicesTheInstallerRefusesAreDamagedForInspectToo) {
     EXPECT_NE(inspected.out.find("Verdict:         damaged: header entry V6: model page 0 caption"),
               std::string::npos)
         << inspected.out;
+    place_game();
+    const Snapshot before = snapshot(game_);
     const ProgramRun installed = cli({"install", package.string(), "--game", game_.string()});
     EXPECT_EQ(installed.exit_code, 3) << installed.err;
-    EXPECT_TRUE(fs::is_empty(game_));
+    EXPECT_EQ(snapshot(game_), before);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ class Usage : public E2eTest {};
 
 TEST_F(Usage, HelpAndVersion) {
     for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"install", "--help"}}) {
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}}) {
         const ProgramRun run = cli(args);
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.out.rfind("Usage:", 0), 0u) << run.out;
@@ -21,6 +21,39 @@ TEST_F(Usage, HelpAndVersion) {
     const ProgramRun version = cli({"--version"});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out.rfind("brindle-cli ", 0), 0u) << version.out;
+}
+
+// Each command's --help shows that command's page: its usage, its own
+// options and none of another command's.
+TEST_F(Usage, EachCommandHasItsOwnHelp) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> shown;
+        std::vector<std::string> not_shown;
+    } cases[] = {
+        {{"install", "--help"}, {"--game DIR", "--force", "--no-register", "--uninstaller PATH"}, {"--screenshots", "--json"}},
+        {{"install", "mod.exe", "-h"}, {"brindle-cli install PACKAGE"}, {"brindle-cli extract"}},
+        {{"uninstall", "--help"}, {"brindle-cli uninstall UNINSTALLER", "--no-register"}, {"--force", "--uninstaller"}},
+        {{"extract", "--help"}, {"brindle-cli extract PACKAGE DIR", "--documents"}, {"--game", "--json"}},
+        {{"inspect", "--help"}, {"--json", "--files", "--screenshots DIR"}, {"--game", "--lang"}},
+        {{"plan", "--help"}, {"--json", "--force", "--uninstaller PATH"}, {"--screenshots", "--silent"}},
+        {{"verify", "--help"}, {"brindle-cli verify PACKAGE", "--json"}, {"--force", "--uninstaller"}},
+        {{"img", "list", "--help"}, {"brindle-cli img extract ARCHIVE NAME", "--out FILE"}, {"--game", "--json"}},
+        {{"registry", "--help"}, {"brindle-cli registry dump", "--game DIR"}, {"--json", "--force"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const ProgramRun run = cli(c.args);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("Usage:\n  brindle-cli " + c.args[0] + " ", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("Exit status:"), std::string::npos) << run.out;
+        for (const std::string& text : c.shown) EXPECT_NE(run.out.find(text), std::string::npos) << text;
+        for (const std::string& text : c.not_shown) EXPECT_EQ(run.out.find(text), std::string::npos) << text;
+        EXPECT_EQ(run.out.find("Commands:"), std::string::npos) << "not the whole page";
+    }
+    // A usage error points at the command's own page.
+    const ProgramRun wrong = cli({"install", "--bogus"});
+    EXPECT_NE(wrong.err.find("see brindle-cli install --help"), std::string::npos) << wrong.err;
 }
 
 TEST_F(Usage, WrongUseExitsTwoAndWritesNothing) {
