@@ -7,10 +7,13 @@
 
 #include "app/TfrmLanguage.h"
 #include "app/frm_main.h"
+#include "app/window_dialogs.h"
 #include "base/path.h"
 #include "base/text.h"
+#include "common/exit_codes.h"
 #include "common/game_folder_services.h"
 #include "common/native_program.h"
+#include "common/package_check.h"
 #include "common/program_folders.h"
 #include "common/program_self_delete.h"
 #include "common/program_shell.h"
@@ -26,6 +29,7 @@
 #include "offers/offer_settings.h"
 #include "offers/offer_system_folders.h"
 #include "platform/app_services.h"
+#include "platform/file_util.h"
 #include "platform/native_file_system.h"
 #include "platform/native_services.h"
 #include "platform/url_opener.h"
@@ -35,15 +39,29 @@ namespace brindle {
 
 namespace {
 
-// The drive part of the system folder ("C:"); none outside Windows.
-std::u16string system_drive() {
+// The drive part of the system folder ("C:"). Outside Windows, the "C:"
+// drive of the Wine prefix the game or the package lies in, or none.
+std::u16string system_drive(const std::u16string& wine_prefix) {
 #ifdef _WIN32
+    (void)wine_prefix;
     if (const wchar_t* drive = _wgetenv(L"SystemDrive"); drive && drive[0] && drive[1] == L':') {
         return std::u16string{static_cast<char16_t>(drive[0]), u':'};
     }
     return u"C:";
 #else
+    if (wine_prefix.empty()) return {};
+    return wine_prefix + (wine_prefix.back() == u'/' ? u"drive_c" : u"/drive_c");
+#endif
+}
+
+// The user's home folder, where the game folder box starts on a system
+// without drives; empty on Windows.
+std::u16string home_folder() {
+#ifdef _WIN32
     return {};
+#else
+    const char* home = std::getenv("HOME");
+    return home != nullptr && home[0] == '/' ? utf8_to_utf16(home) : std::u16string();
 #endif
 }
 
@@ -129,19 +147,63 @@ std::vector<std::u16string> suppressed_offer_texts(FileSystem& files) {
     return settings->suppressed_offers;
 }
 
+// The package check before the window: kDone when the package may run,
+// otherwise the exit code, after the "Incorrect data!" box (the reason on
+// standard error).
+int refuse_unusable_package(FileSystem& files, const std::u16string& package, Dialogs& dialogs) {
+    int refused = exit_code::kDone;
+    std::u16string why;
+    if (!file_exists(files, package)) {
+        refused = exit_code::kUsage;
+        why = u"cannot find the package " + package;
+    } else if (auto check = check_package(files, package); !check) {
+        refused = exit_code::kFailed;
+        why = u"cannot read " + package + u": " + utf8_to_utf16(check.error().message);
+    } else if (!check->damage.empty()) {
+        refused = exit_code::kDamaged;
+        why = u"package damaged: " + utf8_to_utf16(check->damage);
+    }
+    if (refused == exit_code::kDone) return refused;
+    write_text(OutputStream::Err, u"brindle: " + why + u"\n");
+    dialogs.show_error(u"Incorrect data!", u"Error!");
+    return refused;
+}
+
 }  // namespace
 
 int run_application(const std::u16string& package, const std::vector<std::u16string>& keys) {
     const std::unique_ptr<FileSystem> files = make_native_file_system();
-    const std::unique_ptr<Dialogs> dialogs = make_native_dialogs();
     const std::unique_ptr<Shell> systemShell = make_native_shell(*files);
     const std::unique_ptr<SelfDeleteService> selfDelete = make_program_self_delete(*files);
     NativeAppServices app = make_native_app_services();
+
+    gui::SteadyClock clock;
+    gui::TimerQueue timers(clock);
+    const std::unique_ptr<gui::Typeface> face = gui::Typeface::BuiltIn();
+    gui::GuiContext context{timers, *face};
+
+    // Windows has message boxes of its own. Elsewhere every box of the
+    // window and the engine is the toolkit's; only where no window opens
+    // at all does a box become a line on standard error.
+    const std::unique_ptr<Dialogs> systemDialogs = make_native_dialogs();
+#ifdef _WIN32
+    Dialogs& dialogs = *systemDialogs;
+#else
+    WindowDialogs windowDialogs(context, gui::MakeNativeWindow, *systemDialogs, u"Brindle");
+    Dialogs& dialogs = windowDialogs;
+#endif
+
     // The package's own name and folder are used for its uninstaller.
     auto absolute = absolute_path(*files, package, kNativeSeparator);
     if (!absolute) {
-        dialogs->show_error(utf8_to_utf16(absolute.error().message), u"Brindle");
-        return 1;
+        dialogs.show_error(utf8_to_utf16(absolute.error().message), u"Brindle");
+        return exit_code::kFailed;
+    }
+    // The whole package is looked at before the window shows or anything
+    // runs, as brindle-cli does: a damaged one is refused at once instead
+    // of failing (and rolling back) in the middle of an installation.
+    if (const int refused = refuse_unusable_package(*files, *absolute, dialogs); refused != exit_code::kDone) {
+        return refused;
     }
 
     TMParams params;
@@ -157,11 +219,6 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
     ProgramShell programShell(*systemShell, system.documents);
     Shell* const shell = &programShell;
 
-    gui::SteadyClock clock;
-    gui::TimerQueue timers(clock);
-    const std::unique_ptr<gui::Typeface> face = gui::Typeface::BuiltIn();
-    gui::GuiContext context{timers, *face};
-
     // A hidden window needs no window system: the mod manager talks to it
     // through the message service.
     gui::HeadlessBackend hidden;
@@ -169,9 +226,9 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
     if (!handOff) {
         auto window = gui::MakeNativeWindow({u"Brindle", main_window::kWidth, main_window::kHeight});
         if (!window) {
-            dialogs->show_error(u"The window cannot be opened: " + utf8_to_utf16(window.error().message),
-                                u"Brindle");
-            return 1;
+            dialogs.show_error(u"The window cannot be opened: " + utf8_to_utf16(window.error().message),
+                               u"Brindle");
+            return exit_code::kFailed;
         }
         shown = std::move(*window);
     }
@@ -182,17 +239,22 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
     if (auto self = own_program_path()) runner = *self;
 #endif
     MainWindowServices services{
-        EngineServices{*files, *dialogs, *shell, *selfDelete, registry.get(), system.registry_folder},
+        EngineServices{*files, dialogs, *shell, *selfDelete, registry.get(), system.registry_folder},
         app.view(),
         context,
         *absolute,
-        system_drive(),
+        system_drive(system.wine_prefix),
         keys,
         native_folder_browser_available(),
         runner,
         partner_offer_api(),
         suppressed_offer_texts(*files),
     };
+#ifndef _WIN32
+    // The uninstaller's shortcut goes to the desktop's applications menu.
+    services.desktop_menu = true;
+    services.home_folder = home_folder();
+#endif
 
     try {
         TfrmMain form(std::move(services));
@@ -208,6 +270,14 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
         // loop below; a close refused during a run starts no fade.
         gui::MessageLoop loop(timers);
         loop.Add(form);
+#ifndef _WIN32
+        // Boxes cover the window once it shows; detached before it goes.
+        windowDialogs.Attach(&form, &loop);
+        struct Detach {
+            WindowDialogs& boxes;
+            ~Detach() { boxes.Attach(nullptr, nullptr); }
+        } detach{windowDialogs};
+#endif
         form.ProcessMessages = [&loop] { (void)loop.ProcessMessages(); };
         form.WaitMessages = [&form](uint32_t ms) { form.Backend()->WaitEvent(ms); };
         if (!handOff) {
@@ -250,11 +320,13 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
             }
         }
         loop.Remove(form);
+        // A package the engine could not load after all.
+        if (form.PackageRefused()) return exit_code::kDamaged;
     } catch (const std::exception& error) {
-        dialogs->show_error(utf8_to_utf16(error.what()), u"Brindle");
-        return 1;
+        dialogs.show_error(utf8_to_utf16(error.what()), u"Brindle");
+        return exit_code::kFailed;
     }
-    return 0;
+    return exit_code::kDone;
 }
 
 }  // namespace brindle

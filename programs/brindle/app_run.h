@@ -10,8 +10,11 @@
 namespace brindle {
 
 // Runs `package` (an installer or uninstaller) with the hand-off `keys`
-// ("h-", "w-", ...). The exit status: 0 when the window or hand-off ended
-// normally, 1 when it could not start.
+// ("h-", "w-", ...). The package is checked whole first; one that cannot
+// run is refused with the "Incorrect data!" box before the window shows.
+// The exit status: 0 when the window or hand-off ended normally, 1 when it
+// could not start, 2 when the package is not there, 3 when it is damaged
+// or no package.
 int run_application(const std::u16string& package, const std::vector<std::u16string>& keys);
 
 }  // namespace brindle

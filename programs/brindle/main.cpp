@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_version.h"
 #include "app_run.h"
 #include "base/text.h"
 #include "common/console.h"
@@ -31,6 +32,7 @@ constexpr std::u16string_view kUsage =
     u"       brindle PACKAGE.exe [KEYS]             (elsewhere: the package is named first)\n"
     u"       brindle --game DIR [--documents DIR] [--uninstaller PATH] [--lang en|ru|de] [--silent]\n"
     u"                      [--force]\n"
+    u"       brindle --help | --version\n"
     u"\n"
     u"Without options the installer's window opens: it installs the mod the package\n"
     u"carries into a game folder of your choice, or, run as an uninstaller, removes\n"
@@ -108,6 +110,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == u"--help" || args[i] == u"-h") {
             write_text(OutputStream::Out, kUsage);
+            return exit_code::kDone;
+        }
+        if (args[i] == u"--version") {
+            write_text(OutputStream::Out, u"brindle " + std::u16string(ProgramVersion()) + u"\n");
             return exit_code::kDone;
         }
         auto taken = take_run_option(args, i, kAccepted, options);

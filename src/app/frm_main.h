@@ -93,6 +93,12 @@ struct MainWindowServices {
     // offer texts the window never shows (compared whole and exactly).
     PartnerOfferApi offers = {};
     std::vector<std::u16string> suppressed_offers = {};
+    // The uninstaller's shortcut goes to the desktop's applications menu
+    // (Linux), not to the Start menu: the finish page says so.
+    bool desktop_menu = false;
+    // The user's home folder on a system without drives (Linux): where the
+    // game folder box starts when nothing was saved; empty: the root.
+    std::u16string home_folder = {};
 };
 
 // Fixed texts of the window.
@@ -102,7 +108,6 @@ inline constexpr std::u16string_view kGameExeList = kGameExecutableList;
 inline constexpr std::u16string_view kSettingsKeyPrefix = u"SOFTWARE\\Tessaly\\";
 inline constexpr std::u16string_view kLanguageKey = u"Tessaly";
 inline constexpr std::u16string_view kManualFolderName = u"Tessaly mods";
-inline constexpr std::u16string_view kVersionText = u"Brindle v3.29 \u00a9 2014";
 // The window classes of the hand-off: ours, the mod manager's utility
 // window, and the mod manager's main window (told about normal runs).
 inline constexpr std::u16string_view kMainWindowClass = u"TfrmMain";
@@ -158,6 +163,9 @@ public:
     bool Terminated() const { return terminated_; }
     const std::u16string& ApplicationTitle() const { return applicationTitle_; }
     const std::u16string& Caption() const { return caption_; }
+    // Start-up refused the package ("Incorrect data!"): the program ends
+    // with the exit code of a damaged package.
+    bool PackageRefused() const { return packageRefused_; }
     // Whether the main window is shown when the message loop starts.
     bool ShowMainForm() const { return showMainForm_; }
 
@@ -459,6 +467,7 @@ private:
     std::unique_ptr<NamedLock> lock_;
     std::unique_ptr<MessageInbox> inbox_;
     bool terminated_ = false;
+    bool packageRefused_ = false;
     bool showMainForm_ = true;
     bool readySent_ = false;
     bool resultSent_ = false;

@@ -4,6 +4,7 @@
 
 #include "app/frm_main.h"
 #include "app/frm_main_paths.h"
+#include "app/program_version.h"
 #include "app/window_design.h"
 
 #include "base/text.h"
@@ -21,13 +22,14 @@ void TfrmMain::FormCreate() {
     zuActionManager.SetFileName(services_.program_path);
     auto located = zuActionManager.ReadOffset();
     if (!located || !*located) {
+        packageRefused_ = true;
         ShowError(u"Incorrect data!", u"Error!");
         Terminate();
         return;
     }
     // The partner-offer SDK learns where its offers are shown.
     partnerOffers_.Init();
-    lblVersion.SetCaption(std::u16string(kVersionText));
+    lblVersion.SetCaption(VersionText());
     zuActionManager.SetGameTitle(std::u16string(kGameName));
     // The folder box's background and the model chooser come with the
     // window's skin.
@@ -46,6 +48,7 @@ void TfrmMain::FormCreate() {
     Status loaded = zuActionManager.LoadData();
     RVImageScroll.UnlockUpdate();
     if (!loaded) {
+        packageRefused_ = true;
         ShowError(u"Incorrect data!", u"Error!");
         Terminate();
         return;

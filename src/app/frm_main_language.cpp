@@ -21,6 +21,7 @@ void TfrmMain::zuLangManagerLangChange(std::u16string_view languageName) {
     inputs.FolderHasGame = FolderHasGame(edtPath.Text(), main_window::kGameExeList);
     inputs.Publish = zuActionManager.Publish();
     inputs.GameTitle = std::u16string(main_window::kGameName);
+    inputs.DesktopMenu = services_.desktop_menu;
     const WindowPhrases texts = MakeWindowPhrases(zuLangManager, inputs);
 
     lblToolBar.SetCaption(texts.lblToolBar);

@@ -23,6 +23,14 @@ inline std::u16string with_trailing_separator(std::u16string_view path) {
     return result;
 }
 
+// The folder a game folder box starts with when nothing was saved: the
+// package's DEFAULT_PATH (a Windows path from the drive's root) on the
+// system drive `drive` ("C:", or a Wine prefix's drive_c written the POSIX
+// way). Without a drive the path means nothing: the user's `home` folder,
+// or, without one either, the root.
+std::u16string DefaultGameFolder(std::u16string_view drive, std::u16string_view defaultPath,
+                                 std::u16string_view home);
+
 // The names of an executable list, each followed by "|"; a list without
 // any "|" is one single name.
 std::vector<std::u16string> list_names(std::u16string_view list);

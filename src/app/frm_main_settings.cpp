@@ -102,15 +102,27 @@ std::u16string TfrmMain::BrowseForFolder(std::u16string_view title, std::u16stri
     return with_trailing_separator(*chosen);
 }
 
+std::u16string main_window::DefaultGameFolder(std::u16string_view drive, std::u16string_view defaultPath,
+                                              std::u16string_view home) {
+    // A drive written the POSIX way is a Wine prefix's "C:": the package's
+    // Windows path continues below it with the same separator.
+    if (!drive.empty() && separator_of(drive) == u'/') {
+        std::u16string path(drive);
+        for (const char16_t c : defaultPath) path.push_back(c == u'\\' ? u'/' : c);
+        return with_trailing_separator(path);
+    }
+    if (drive.empty() && !home.empty()) return with_trailing_separator(home);
+    const std::u16string fromDrive = with_trailing_separator(std::u16string(drive) + std::u16string(defaultPath));
+    return fromDrive.empty() ? std::u16string(1, separator_of(defaultPath)) : fromDrive;
+}
+
 void TfrmMain::LoadSettingToRegistry(std::u16string_view game) {
     const std::u16string key = settings_key(game);
     ManualPath = ReadSetting(RegistryRoot::LocalMachine, key, u"ManualPath");
     AutoPath = ReadSetting(RegistryRoot::LocalMachine, key, u"AutoPath");
 
-    const std::u16string drive = services_.system_drive;
-    const std::u16string defaultPath = PackageValue(u"MOD_DESCRIPTION", u"DEFAULT_PATH");
-    const std::u16string fromDrive = with_trailing_separator(drive + defaultPath);
-    const std::u16string driveDefault = fromDrive.empty() ? std::u16string(1, separator_of(defaultPath)) : fromDrive;
+    const std::u16string driveDefault = DefaultGameFolder(
+        services_.system_drive, PackageValue(u"MOD_DESCRIPTION", u"DEFAULT_PATH"), services_.home_folder);
     const std::u16string uninstallPath = PackageValue(u"MOD_DESCRIPTION", u"UNINSTALL_PATH");
     if (AutoPath.empty()) {
         if (zuActionManager.Installator() || uninstallPath.empty()) {

@@ -25,6 +25,19 @@ std::u16string DisplayUpperCase(std::u16string_view text) {
     return upper;
 }
 
+std::u16string DesktopMenuUninstallerPlace(std::u16string_view code) {
+    if (code == u"RU") {
+        return u"Программа для удаления этого мода находится в меню приложений рабочего стола, её ярлык в папке "
+               u"Tessaly → \"";
+    }
+    if (code == u"DE") {
+        return u"Um diese Mod zu entfernen, starten Sie die Deinstallation im Anwendungsmenü Ihres Desktops, "
+               u"Eintrag im Ordner Tessaly → \"";
+    }
+    return u"To remove this mod start its uninstaller from the applications menu of your desktop, entry in "
+           u"Tessaly folder → \"";
+}
+
 WindowPhrases MakeWindowPhrases(const TzuLangManager& manager, const WindowPhraseInputs& in) {
     auto phrase = [&manager](int number) { return WindowPhrase(manager, number); };
     WindowPhrases out;
@@ -67,7 +80,9 @@ WindowPhrases MakeWindowPhrases(const TzuLangManager& manager, const WindowPhras
     } else if (in.Installator && in.AutoInstall) {
         std::u16string folder = in.GameTitle;
         if (in.CurrentAccount >= 2) folder += u"(" + u16(std::to_string(in.CurrentAccount)) + u")";
-        out.lblInfo = phrase(kUninstallerPlace) + folder + u"\"";
+        const std::u16string place =
+            in.DesktopMenu ? DesktopMenuUninstallerPlace(manager.rDefaultLanguage()) : phrase(kUninstallerPlace);
+        out.lblInfo = place + folder + u"\"";
     } else {
         out.lblInfo = phrase(kVisitAgain);
     }

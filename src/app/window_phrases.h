@@ -101,7 +101,14 @@ struct WindowPhraseInputs {
     bool FolderHasGame = false;    // uninstaller: the folder in edtPath holds the game
     bool Publish = false;          // the mod was checked by the site's moderators
     std::u16string GameTitle = u"GTA San Andreas";  // Start-menu folder of the uninstaller
+    bool DesktopMenu = false;      // the shortcut went to the desktop's applications menu (Linux)
 };
+
+// The finish page's text before the uninstaller's folder where the shortcut
+// went to the desktop's applications menu instead of the Start menu (window
+// phrase 34 names "Start" and "All Programs"), in the language `code`
+// ("RU", "EN", "DE"; English for any other).
+std::u16string DesktopMenuUninstallerPlace(std::u16string_view code);
 
 struct WindowPhrases {
     // Always set.

@@ -167,6 +167,7 @@ void EditBox::KeyDown(uint16_t& key) {
     if (!Enabled() && key != vk::Shift && key != vk::Ctrl) return;
     if (ctrl_) {
         // Letter keys arrive as their upper-case virtual-key codes.
+        if (key == 'A') SelectAll();
         if (key == 'C') CopyToClipboard();
         if (key == 'X') CutToClipboard();
         if (key == 'V') PasteFromClipboard();

@@ -7,8 +7,9 @@
 //
 // The form hands the control keys; typed characters arrive through
 // TypeChar (one UTF-16 unit, as the back end reports them) or TypeUtf8,
-// because a character is not a key. Ctrl+C, Ctrl+X and Ctrl+V copy, cut
-// and paste through the form's clipboard.
+// because a character is not a key. Ctrl+A selects the whole text, so that
+// typing replaces it; Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste through
+// the form's clipboard.
 
 #include <cstddef>
 #include <memory>

@@ -33,6 +33,10 @@ void MessageBox::Show(std::u16string caption, std::u16string text, TMsgButtons b
             labels_ = {u"Yes", u"No"};
             results_ = {TModalResult::mrYes, TModalResult::mrNo};
             break;
+        case TMsgButtons::YesNoCancel:
+            labels_ = {u"Yes", u"No", u"Cancel"};
+            results_ = {TModalResult::mrYes, TModalResult::mrNo, TModalResult::mrCancel};
+            break;
     }
     Control* form = Parent();
     if (!form || !OwnerForm()) return;

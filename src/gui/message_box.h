@@ -16,7 +16,7 @@
 
 namespace brindle::gui {
 
-enum class TMsgButtons { OK, OKCancel, YesNo };
+enum class TMsgButtons { OK, OKCancel, YesNo, YesNoCancel };
 enum class TModalResult { mrOk, mrCancel, mrYes, mrNo };
 
 class MessageBox : public Control {

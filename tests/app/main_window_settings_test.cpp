@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/frm_main_paths.h"
 #include "app/main_window_test_support.h"
 #include "platform/file_util.h"
 
@@ -48,6 +49,37 @@ TEST_F(MainWindowSettings, FirstStartProposesTheDefaultFolderAndAsksForALanguage
     auto language = machine.registry.read_value(RegistryRoot::CurrentUser, u"Tessaly", u"Language");
     ASSERT_TRUE(language);
     EXPECT_EQ(language->text, u"EN");
+}
+
+// The folder box on a first start: DEFAULT_PATH on the system drive; on a
+// system without drives (Linux) the home folder, or the package's path in
+// the "C:" drive of a Wine prefix; never a bare "\\".
+TEST_F(MainWindowSettings, FirstStartFolderFollowsTheSystemsDrives) {
+    struct Case {
+        const char* name;
+        std::u16string drive;
+        std::u16string home;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"Windows drive", u"C:", u"", u"C:\\Program Files\\Rockstar Games\\Grand Theft Auto San Andreas\\"},
+        {"no drives: the home folder", u"", u"/home/player", u"/home/player/"},
+        {"a Wine prefix's drive", u"/home/player/.wine/drive_c", u"/home/player",
+         u"/home/player/.wine/drive_c/Program Files/Rockstar Games/Grand Theft Auto San Andreas/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine fresh;
+        fresh.AddPackage(kInstaller);
+        Process p(fresh, kInstaller, {}, c.drive, false, c.home);
+        TfrmMain& w = p.Start();
+        EXPECT_EQ(w.edtPath.Text(), c.shown);
+        EXPECT_EQ(w.zuActionManager.GamePath(), c.shown);
+    }
+    // Before the package is known, the same without DEFAULT_PATH.
+    EXPECT_EQ(main_window::DefaultGameFolder(u"", u"", u"/home/player"), u"/home/player/");
+    EXPECT_EQ(main_window::DefaultGameFolder(u"/p/drive_c", u"", u"/home/player"), u"/p/drive_c/");
+    EXPECT_EQ(main_window::DefaultGameFolder(u"C:", u"", u""), u"C:\\");
 }
 
 TEST_F(MainWindowSettings, UnknownSavedLanguageShowsThePicker) {

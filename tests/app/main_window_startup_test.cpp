@@ -57,7 +57,8 @@ TEST_F(MainWindowStartup, InstallerShowsTheSelectionPage) {
     EXPECT_EQ(w.btnInstall.Caption(), u"Install");
     EXPECT_EQ(w.lblSelectFolder.Caption(), w.Phrase(phrase::kSelectGameFolder));
     EXPECT_EQ(w.imgLang.Caption(), u"EN");
-    EXPECT_EQ(w.lblVersion.Caption(), kVersionText);
+    // One version, the build's: the label says what --version says.
+    EXPECT_EQ(w.lblVersion.Caption(), u"Brindle v" + utf8_to_utf16(BRINDLE_EXPECTED_VERSION));
     EXPECT_TRUE(p.dialogs.shown().empty());
     EXPECT_EQ(p.pickerShown, 0);
     EXPECT_EQ(w.Step, 0);

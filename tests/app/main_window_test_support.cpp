@@ -42,10 +42,11 @@ PackagePlan failing_plan(const std::string& written) {
 }
 
 Process::Process(Machine& m, std::u16string_view program, std::vector<std::u16string> arguments,
-                 std::u16string_view drive)
+                 std::u16string_view drive, bool toolkitBoxes, std::u16string_view home)
     : machine(m) {
+    Dialogs& boxes = toolkitBoxes ? static_cast<Dialogs&>(windowDialogs) : dialogs;
     MainWindowServices services{
-        EngineServices{machine.files, dialogs, shell, selfDelete, &machine.registry},
+        EngineServices{machine.files, boxes, shell, selfDelete, &machine.registry},
         AppServices{&locks, &machine.processes, &browser, &machine.startMenu, &messages},
         gui::GuiContext{timers, *face},
         std::u16string(program),
@@ -56,8 +57,10 @@ Process::Process(Machine& m, std::u16string_view program, std::vector<std::u16st
         PartnerOfferApi{},  // no offers
         {},
     };
+    services.home_folder = std::u16string(home);
     form_ = std::make_unique<TfrmMain>(std::move(services));
     form_->SetBackend(&backend);
+    if (toolkitBoxes) windowDialogs.Attach(form_.get(), nullptr);
     form_->ShowLanguagePicker = [this](bool) {
         ++pickerShown;
         form_->zuLangManager.ChangeLanguage(u"EN");
@@ -67,6 +70,7 @@ Process::Process(Machine& m, std::u16string_view program, std::vector<std::u16st
 }
 
 Process::~Process() {
+    windowDialogs.Attach(nullptr, nullptr);
     form_.reset();
     n9_.reset();
 }

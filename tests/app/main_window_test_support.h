@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/frm_main.h"
+#include "app/window_dialogs.h"
 #include "engine/engine_test_support.h"
 #include "gui/clock.h"
 #include "gui/headless_backend.h"
@@ -61,9 +62,11 @@ engine_test::PackagePlan failing_plan(const std::string& written);
 // clock and window.
 class Process {
 public:
-    // `drive`: the system folder's drive ("C:"), empty for none.
+    // `drive`: the system folder's drive ("C:"), empty for none. With
+    // `toolkitBoxes` the window's boxes are the toolkit's (windowDialogs,
+    // falling back to `dialogs`), as the Linux program has them.
     Process(Machine& machine, std::u16string_view program, std::vector<std::u16string> arguments = {},
-            std::u16string_view drive = u"");
+            std::u16string_view drive = u"", bool toolkitBoxes = false, std::u16string_view home = u"");
     ~Process();
 
     // Runs FormCreate, with a test action "N9" linked like the others.
@@ -84,6 +87,16 @@ public:
     std::unique_ptr<gui::Typeface> face = gui::Typeface::BuiltIn();
     gui::HeadlessBackend backend;
     int pickerShown = 0;
+    // Box windows of their own are headless; `boxWindows` counts them.
+    int boxWindows = 0;
+    WindowDialogs windowDialogs{gui::GuiContext{timers, *face},
+                                [this](const gui::WindowOptions&) -> Expected<gui::NativeWindow> {
+                                    ++boxWindows;
+                                    gui::NativeWindow window;
+                                    window.backend = std::make_unique<gui::HeadlessBackend>();
+                                    return window;
+                                },
+                                dialogs, u"Brindle"};
 
 private:
     std::unique_ptr<TfrmMain> form_;

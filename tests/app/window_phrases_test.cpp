@@ -137,6 +137,42 @@ TEST_F(WindowPhrasesTest, FinishPageNamesTheAccountsStartMenuFolder) {
     }
 }
 
+// Where the shortcut went to the desktop's applications menu (Linux), the
+// finish page names that menu, not "Start" and "All Programs".
+TEST_F(WindowPhrasesTest, FinishPageNamesTheDesktopMenuWhereTheShortcutWentThere) {
+    struct Case {
+        const char16_t* lang;
+        std::u16string_view menu;        // what the text must name
+        std::u16string_view startMenu;   // what it must not
+    };
+    const Case cases[] = {
+        {u"EN", u"applications menu", u"All Programs"},
+        {u"RU", u"меню приложений", u"Все программы"},
+        {u"DE", u"Anwendungsmenü", u"Alle Programme"},
+    };
+    WindowPhraseInputs in;
+    in.RunFinished = true;
+    in.Step = 2;
+    in.CurrentAccount = 2;
+    in.DesktopMenu = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang, c.lang + 2));
+        const WindowPhrases out = Make(c.lang, in);
+        EXPECT_EQ(out.lblInfo, DesktopMenuUninstallerPlace(c.lang) + u"GTA San Andreas(2)\"");
+        EXPECT_NE(out.lblInfo.find(c.menu), std::u16string::npos);
+        EXPECT_EQ(out.lblInfo.find(c.startMenu), std::u16string::npos);
+        EXPECT_NE(P(kUninstallerPlace).find(c.startMenu), std::u16string::npos);
+    }
+    // Manual installations and failed runs say what they said.
+    in.AutoInstall = false;
+    const std::u16string manual = Make(u"EN", in).lblInfo;
+    EXPECT_EQ(manual, P(kVisitAgain));
+    in.AutoInstall = true;
+    in.Reversing = true;
+    const std::u16string failed = Make(u"EN", in).lblInfo;
+    EXPECT_EQ(failed, P(kContactUs));
+}
+
 TEST_F(WindowPhrasesTest, PartnerOffersChangeTheButtonAndTitle) {
     WindowPhraseInputs in;
     in.HasOffers = true;

@@ -13,10 +13,10 @@ namespace {
 
 using test::GuiHarness;
 
-// One step of a key sequence: a key pressed and released, a shift
+// One step of a key sequence: a key pressed and released, a shift or ctrl
 // press or release on its own, or typed text.
 struct Step {
-    enum Kind { Key, ShiftDown, ShiftUp, Type } kind;
+    enum Kind { Key, ShiftDown, ShiftUp, CtrlDown, CtrlUp, Type } kind;
     uint16_t key = 0;
     std::string text;
 };
@@ -25,6 +25,8 @@ Step K(uint16_t key) { return {Step::Key, key, {}}; }
 Step T(std::string text) { return {Step::Type, 0, std::move(text)}; }
 const Step kShiftDown{Step::ShiftDown, 0, {}};
 const Step kShiftUp{Step::ShiftUp, 0, {}};
+const Step kCtrlDown{Step::CtrlDown, 0, {}};
+const Step kCtrlUp{Step::CtrlUp, 0, {}};
 
 struct KeyCase {
     const char* name;
@@ -66,6 +68,8 @@ protected:
                 case Step::Key: Press(s.key); break;
                 case Step::ShiftDown: SendKey(InputKind::KeyDown, vk::Shift); break;
                 case Step::ShiftUp: SendKey(InputKind::KeyUp, vk::Shift); break;
+                case Step::CtrlDown: SendKey(InputKind::KeyDown, vk::Ctrl); break;
+                case Step::CtrlUp: SendKey(InputKind::KeyUp, vk::Ctrl); break;
                 case Step::Type: edit.TypeUtf8(s.text); break;
             }
         }
@@ -105,6 +109,11 @@ TEST_F(EditBoxTest, KeySequences) {
         {"a surrogate pair is one step for the caret", u"a\U0001F600", 0, {K(vk::Left)}, u"a\U0001F600", 1, 1, 0},
         {"backspace removes a whole surrogate pair", u"a\U0001F600", 0, {K(vk::Back)}, u"a", 1, 1, 0},
         {"the limit never splits a surrogate pair", u"a", 2, {T("\xf0\x9f\x98\x80")}, u"a", 1, 1, 0},
+        {"ctrl+A selects the whole text", u"C:\\Games\\", 0, {K(vk::Home), kCtrlDown, K('A'), kCtrlUp},
+         u"C:\\Games\\", 9, 0, 9},
+        {"typing after ctrl+A replaces the old path", u"/old/path/", 0, {kCtrlDown, K('A'), kCtrlUp, T("/new/")},
+         u"/new/", 5, 5, 0},
+        {"A without ctrl is no command", u"ab", 0, {K(vk::Home), K('A')}, u"ab", 0, 0, 0},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);

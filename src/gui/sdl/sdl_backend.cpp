@@ -73,6 +73,15 @@ Expected<std::unique_ptr<SdlBackend>> SdlBackend::Create(const std::string& titl
     if (width <= 0 || height <= 0 || width > Bitmap::kMaxSide || height > Bitmap::kMaxSide)
         return make_error("window size out of range");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return make_error(std::string("no window system: ") + SDL_GetError());
+    // Without a display SDL falls back to drivers that draw nowhere: a
+    // window there could never be seen or answered. Only an explicit
+    // SDL_VIDEODRIVER (tests) asks for one of them.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || asked[0] == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return make_error("no window system: no display");
+    }
     std::unique_ptr<SdlBackend> b(new SdlBackend());
     b->width_ = width;
     b->height_ = height;
