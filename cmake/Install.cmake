@@ -20,10 +20,12 @@ set(CPACK_PACKAGE_VENDOR "The Brindle developers")
 set(CPACK_PACKAGE_CONTACT "The Brindle developers <brindle@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Self-contained installer for game modifications")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Brindle installs a game modification packed as one Windows program (an installer with its payload
-appended) into a game folder, Wine and Proton prefixes included, and uninstalls it again.
-brindle opens a package's installer window, brindle-cli installs, inspects, plans and verifies
-packages without one, and brindle-pack builds packages from a folder and a JSON manifest.")
+  "Brindle installs a game modification packed as one Windows program (an
+installer with its payload appended) into a game folder, Wine and Proton
+prefixes included, and uninstalls it again. brindle opens a package's
+installer window; brindle-cli installs, inspects, plans and verifies
+packages without one; brindle-pack builds packages from a folder and a
+JSON manifest.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
