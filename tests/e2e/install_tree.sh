@@ -23,6 +23,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 plain=${1:?usage: install_tree.sh PLAIN_BUILD WIN32_BUILD}
+case $plain in /*) ;; *) plain=$root/$plain ;; esac
 win32=$(cd "${2:?usage: install_tree.sh PLAIN_BUILD WIN32_BUILD}" && pwd)
 shipped_stub=$win32/programs/brindle/brindle.exe
 
@@ -39,7 +40,7 @@ prefix=$scratch/prefix
 echo "-- a plain Release tree: $plain"
 # The tree's stub is a copy that is taken away once installed, so that the
 # installed brindle-pack can only have found the installed one.
-tree_stub=$root/$plain/stub-to-install/brindle.exe
+tree_stub=$plain/stub-to-install/brindle.exe
 mkdir -p "$(dirname "$tree_stub")"
 cp "$shipped_stub" "$tree_stub"
 launcher=()
@@ -49,12 +50,12 @@ if command -v ccache >/dev/null; then
 fi
 # Warnings stay off as errors in a user's plain build; here they are on, so
 # that a warning -O3 brings up fails this step instead of scrolling past.
-cmake -S "$root" -B "$root/$plain" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+cmake -S "$root" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
   -DBRINDLE_STUB="$tree_stub" -DBRINDLE_WERROR=ON >/dev/null
-cmake --build "$root/$plain" --target brindle brindle-cli brindle-pack
+cmake --build "$plain" --target brindle brindle-cli brindle-pack
 
 echo "-- cmake --install into $prefix"
-cmake --install "$root/$plain" --prefix "$prefix" >/dev/null
+cmake --install "$plain" --prefix "$prefix" >/dev/null
 rm -f "$tree_stub"
 for program in brindle brindle-cli brindle-pack; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not installed in $prefix/bin"
@@ -77,22 +78,32 @@ echo "$out"
 grep -qF "stub $installed_stub (installed with the packer)" <<<"$out" || fail "brindle-pack did not take the installed stub"
 "$prefix/bin/brindle-cli" inspect "$scratch/demo.exe" >"$scratch/inspect.txt" ||
   { cat "$scratch/inspect.txt"; fail "the installed brindle-cli does not inspect the package as intact"; }
-grep -q 'Harbour Lights' "$scratch/inspect.txt" || fail "the package does not show the demo mod"
+grep -q '"Harbour Lights"' "$scratch/inspect.txt" || fail "the package does not show the demo mod"
+grep -q '^Program image *PE32,' "$scratch/inspect.txt" || fail "the package is not built on the 32-bit stub"
 
 echo "-- brindle-pack init on demo/files, then packing what it wrote"
+# Packed, its manifest makes the same package as one that takes the whole
+# folder with the same description.
 mkdir "$scratch/author"
 "$prefix/bin/brindle-pack" init "$root/demo/files" -o "$scratch/author/manifest.json"
-env -u BRINDLE_STUB "$prefix/bin/brindle-pack" "$scratch/author/manifest.json" -o "$scratch/author/mod.exe" >/dev/null
-"$prefix/bin/brindle-cli" inspect "$scratch/author/mod.exe" >"$scratch/inspect.txt" ||
-  { cat "$scratch/inspect.txt"; fail "the package packed from brindle-pack init does not inspect as intact"; }
-expected_files=$(find "$root/demo/files" -type f | wc -l)
-grep -q "$expected_files files" "$scratch/inspect.txt" ||
-  { cat "$scratch/inspect.txt"; fail "the package packed from brindle-pack init does not hold the $expected_files files"; }
+python3 - "$scratch/author/manifest.json" "$root/demo/files" >"$scratch/author/whole.json" <<'PY'
+import json, sys
+manifest = json.load(open(sys.argv[1], encoding="utf-8"))
+manifest["records"] = [{"id": "N1", "folders": [{"source": sys.argv[2]}]}]
+json.dump(manifest, sys.stdout)
+PY
+for name in manifest whole; do
+  env -u BRINDLE_STUB "$prefix/bin/brindle-pack" "$scratch/author/$name.json" -o "$scratch/author/$name.exe" >/dev/null
+done
+cmp -s "$scratch/author/manifest.exe" "$scratch/author/whole.exe" ||
+  fail "the manifest of brindle-pack init does not pack the folder's files to their places"
+"$prefix/bin/brindle-cli" inspect "$scratch/author/manifest.exe" >/dev/null ||
+  fail "the package packed from brindle-pack init does not inspect as intact"
 
 echo "-- cpack: .tar.gz and .deb"
 # The packages carry the stub the tree names, back for the moment.
 cp "$shipped_stub" "$tree_stub"
-(cd "$root/$plain" && cpack -B "$scratch/packages" >/dev/null)
+(cd "$plain" && cpack -B "$scratch/packages" >/dev/null)
 rm -f "$tree_stub"
 tgz=$(find "$scratch/packages" -maxdepth 1 -name 'brindle-*.tar.gz' | head -n 1)
 deb=$(find "$scratch/packages" -maxdepth 1 -name 'brindle_*.deb' | head -n 1)
