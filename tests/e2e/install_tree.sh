@@ -79,7 +79,7 @@ grep -qF "stub $installed_stub (installed with the packer)" <<<"$out" || fail "b
 "$prefix/bin/brindle-cli" inspect "$scratch/demo.exe" >"$scratch/inspect.txt" ||
   { cat "$scratch/inspect.txt"; fail "the installed brindle-cli does not inspect the package as intact"; }
 grep -q '"Harbour Lights"' "$scratch/inspect.txt" || fail "the package does not show the demo mod"
-grep -q '^Program image *PE32,' "$scratch/inspect.txt" || fail "the package is not built on the 32-bit stub"
+grep -q '^Program image: *PE32,' "$scratch/inspect.txt" || fail "the package is not built on the 32-bit stub"
 
 echo "-- brindle-pack init on demo/files, then packing what it wrote"
 # Packed, its manifest makes the same package as one that takes the whole
