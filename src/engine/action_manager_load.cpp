@@ -29,9 +29,11 @@ constexpr uint64_t kIdentifierSize = 5;
 constexpr uint64_t kMinRecordSize = kIdentifierSize + 4;
 
 Error damaged_entry(std::u16string_view id, Error error) {
-    std::string message = std::move(error.message);
-    if (message.rfind(kPackageDamaged, 0) == 0) message.erase(0, kPackageDamaged.size());
-    return package_damaged("header entry " + utf16_to_utf8(id) + ": " + message);
+    // A view rather than a moved-out copy: GCC 12 at -O3 takes the moved
+    // string for uninitialized.
+    std::string_view message = error.message;
+    if (message.starts_with(kPackageDamaged)) message.remove_prefix(kPackageDamaged.size());
+    return package_damaged("header entry " + utf16_to_utf8(id) + ": " + std::string(message));
 }
 
 // Where the payload may end: the certificate table, which signing appends

@@ -117,6 +117,8 @@ TEST(PackArguments, CommandLines) {
         std::string manifest = {};
         std::string stub = {};
         std::string output = {};
+        std::string folder = {};
+        bool force = false;
     };
     const Case cases[] = {
         {{"m.json", "--stub", "s.exe", "-o", "o.exe"}, true, Action::Pack, "m.json", "s.exe", "o.exe"},
@@ -127,7 +129,15 @@ TEST(PackArguments, CommandLines) {
         {{"--version"}, true, Action::Version},
         {{}, false},
         {{"m.json", "--stub", "s.exe"}, false},
-        {{"m.json", "-o", "o.exe"}, false},
+        // The stub is looked for when not given.
+        {{"m.json", "-o", "o.exe"}, true, Action::Pack, "m.json", "", "o.exe"},
+        {{"init", "mod", "-o", "m.json"}, true, Action::Init, "m.json", "", "", "mod"},
+        {{"init", "--output=m.json", "mod", "--force"}, true, Action::Init, "m.json", "", "", "mod", true},
+        {{"init", "mod"}, false},
+        {{"init", "-o", "m.json"}, false},
+        {{"init", "mod", "other", "-o", "m.json"}, false},
+        {{"init", "mod", "-o", "m.json", "--stub", "s.exe"}, false},
+        {{"init", "mod", "-o", "m.json", "-o", "n.json"}, false},
         {{"--stub", "s.exe", "-o", "o.exe"}, false},
         {{"m.json", "--stub", "s.exe", "-o"}, false},
         {{"m.json", "--stub=", "-o", "o.exe"}, false},
@@ -147,6 +157,8 @@ TEST(PackArguments, CommandLines) {
         EXPECT_EQ(parsed->manifest, c.manifest);
         EXPECT_EQ(parsed->stub, c.stub);
         EXPECT_EQ(parsed->output, c.output);
+        EXPECT_EQ(parsed->folder, c.folder);
+        EXPECT_EQ(parsed->force, c.force);
     }
 }
 

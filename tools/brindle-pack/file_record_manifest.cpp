@@ -149,6 +149,12 @@ Status write_copy_entry(RecordBodyWriter& out, FileSystem& fs, const SourceFile&
 
 }  // namespace
 
+Expected<std::vector<std::u16string>> list_files_below(FileSystem& fs, const std::u16string& folder) {
+    std::vector<std::u16string> files;
+    BRINDLE_CHECK(list_files(fs, folder, u"", 0, files));
+    return files;
+}
+
 Expected<BodyWriterFn> build_copy_record(ManifestObject& fields, const ManifestContext& context) {
     std::vector<SourceFile> files;
     BRINDLE_CHECK(add_files(fields, context, files));
