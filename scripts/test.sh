@@ -134,6 +134,11 @@ WINE="$WINE" WINESERVER="$WINESERVER" tests/e2e/cross_platform.sh build/linux bu
 step "32-bit Windows programs"
 scripts/build.sh win32
 
+step "a plain Release build, installed into a temporary prefix; the demo packed with the installed tools; the .tar.gz, .deb and .zip"
+# The way packagers and users build (no preset, -O3, its warnings fail the
+# step) and what `cmake --install` and `cpack` make of it.
+tests/e2e/install_tree.sh build/plain build/win32
+
 step "sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer): tests and fuzzers"
 # One clang tree for both: the native suite under the sanitizers, then
 # every fuzz harness for 20 seconds over its corpus. New inputs go to a
