@@ -113,8 +113,15 @@ Expected<CliArguments> parse_cli_arguments(std::span<const std::u16string> args)
             continue;
         }
         if (!parsed.run.package.empty()) {
-            return make_error("unexpected argument '" + utf16_to_utf8(arg) + "': " + utf16_to_utf8(spec->name) +
-                              " takes one " + spec->file_name);
+            std::string message = "unexpected argument '" + utf16_to_utf8(arg) + "': " + utf16_to_utf8(spec->name) +
+                                  " takes one " + spec->file_name;
+            // "install GAME PACKAGE" is the likely slip: the game folder is
+            // given by an option, not by its place.
+            if ((spec->options & kGameOption) != 0 && parsed.run.game.empty()) {
+                message += "; if '" + utf16_to_utf8(parsed.run.package) + "' is the game folder, give it as --game " +
+                           utf16_to_utf8(parsed.run.package);
+            }
+            return make_error(std::move(message));
         }
         parsed.run.package = arg;
     }

@@ -51,8 +51,8 @@ const Page kPages[] = {
      u"uninstaller.",
      {kGame, kForce, kDocuments, kUninstaller, kLang, kSilent, kNoRegister, kHelp},
      u"0 done; 1 a step failed and was rolled back, the game folder is as it was;\n"
-     u"2 wrong usage, a missing file or folder, or a folder without the game;\n"
-     u"3 the package is damaged, nothing was written;\n"
+     u"2 wrong usage, a missing file or folder, a file that is not a package, or\n"
+     u"a folder without the game; 3 the package is damaged, nothing was written;\n"
      u"4 the game could not be put back completely, what is left is listed"},
     {u"uninstall",
      u"brindle-cli uninstall UNINSTALLER [--game DIR] [--documents DIR] [--lang en|ru|de]\n"
@@ -67,14 +67,14 @@ const Page kPages[] = {
       {u"--no-register", u"leave the record of installed mods and the Start-menu\nshortcut alone"},
       kHelp},
      u"0 done; 1 some items could not be restored (they are listed) and the\n"
-     u"uninstaller is kept; 2 wrong usage or a missing file or folder; 3 the\n"
-     u"uninstaller is damaged"},
+     u"uninstaller is kept; 2 wrong usage, a missing file or folder, or a file\n"
+     u"that is not a package; 3 the uninstaller is damaged"},
     {u"extract", u"brindle-cli extract PACKAGE DIR [--documents DIR] [--lang en|ru|de] [--silent]",
      u"Unpacks the package's files into DIR/<package name> with a readme.txt of\n"
      u"instructions (manual mode); the game is not touched.",
      {kDocuments, kLang, kSilent, kHelp},
-     u"0 done; 1 failed; 2 wrong usage or a missing file; 3 the package is\n"
-     u"damaged"},
+     u"0 done; 1 failed; 2 wrong usage, a missing file, or a file that is not a\n"
+     u"package; 3 the package is damaged"},
     {u"inspect", u"brindle-cli inspect FILE [--json] [--files] [--screenshots DIR]",
      u"Shows the parts of a package or an uninstaller, the mod's data and whether\n"
      u"it is intact. The paths the records name are checked as the installer\n"
@@ -86,8 +86,8 @@ const Page kPages[] = {
       {u"--screenshots DIR", u"write the screenshots and model pictures into DIR\n(created when missing)"},
       kHelp},
      u"0 intact (or an uninstaller whose last step was cut off, which still\n"
-     u"runs); 1 a record this build cannot read stopped the check; 2 wrong usage\n"
-     u"or a missing file; 3 damaged"},
+     u"runs); 1 a record this build cannot read stopped the check; 2 wrong usage,\n"
+     u"a missing file, or a file that is not a package; 3 damaged"},
     {u"plan",
      u"brindle-cli plan PACKAGE --game DIR [--documents DIR] [--uninstaller PATH]\n"
      u"                 [--lang en|ru|de] [--json] [--force]",
@@ -99,14 +99,16 @@ const Page kPages[] = {
      {kGame, kForce, kDocuments, kUninstaller, kLang, {u"--json", u"print the plan as JSON (sizes in bytes)"}, kHelp},
      u"0 the installation would complete (conflicts and a lack of space are\n"
      u"reported in the plan); 1 it would fail; 2 wrong usage, a missing file or\n"
-     u"folder, or a folder without the game; 3 the package is damaged"},
+     u"folder, a file that is not a package, or a folder without the game;\n"
+     u"3 the package is damaged"},
     {u"verify", u"brindle-cli verify PACKAGE --game DIR [--documents DIR] [--lang en|ru|de] [--json]",
      u"Checks an installation of PACKAGE: each file, archive entry, edited line\n"
      u"and registry value it installed is intact, changed since, or missing, and\n"
      u"each file it deleted is still absent.",
      {{u"--game DIR", u"the game folder the package was installed into"}, kDocuments, kLang, kJson, kHelp},
-     u"0 intact; 2 wrong usage or a missing file or folder; 3 the package is\n"
-     u"damaged; 5 an item the package installed has changed since or is missing"},
+     u"0 intact; 2 wrong usage, a missing file or folder, or a file that is not\n"
+     u"a package; 3 the package is damaged; 5 an item the package installed has\n"
+     u"changed since or is missing"},
     {u"img",
      u"brindle-cli img list|verify ARCHIVE\n"
      u"brindle-cli img extract ARCHIVE NAME [--out FILE]",

@@ -5,6 +5,7 @@
 
 #include "base/path.h"
 #include "base/text.h"
+#include "common/package_file_check.h"
 #include "common/console_dialogs.h"
 #include "common/exit_codes.h"
 #include "common/game_folder_services.h"
@@ -50,8 +51,8 @@ int run_extract(const RunOptions& given, Console& console) {
         }
         *path = std::move(*absolute);
     }
-    if (!file_exists(*files, options.package)) {
-        return refuse(console, exit_code::kUsage, u"cannot find the package " + shown(options.package));
+    if (auto refusal = package_file_refusal(*files, options.package, shown(options.package))) {
+        return refuse(console, exit_code::kUsage, *refusal);
     }
     if (file_exists(*files, options.game)) {
         return refuse(console, exit_code::kUsage, shown(options.game) + u" is a file, not a folder");

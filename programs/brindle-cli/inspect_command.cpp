@@ -4,6 +4,7 @@
 #include "brindle-cli/inspect_output.h"
 #include "brindle-cli/inspect_pictures.h"
 #include "brindle-cli/inspect_report.h"
+#include "common/package_file_check.h"
 #include "common/exit_codes.h"
 #include "common/native_program.h"
 #include "common/program_folders.h"
@@ -15,8 +16,8 @@ namespace brindle {
 int run_inspect(std::u16string_view path, const InspectOptions& options, Console& console) {
     const std::unique_ptr<FileSystem> files = make_native_file_system();
     const std::u16string shown = u"'" + native_path_text(path) + u"'";
-    if (!file_exists(*files, path)) {
-        console.error(u"brindle-cli: cannot find " + shown);
+    if (auto refusal = package_file_refusal(*files, path, shown)) {
+        console.error(u"brindle-cli: " + *refusal);
         return exit_code::kUsage;
     }
     const auto absolute = absolute_path(*files, path, kNativeSeparator);

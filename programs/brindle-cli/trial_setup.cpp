@@ -5,6 +5,7 @@
 
 #include "base/path.h"
 #include "base/text.h"
+#include "common/package_file_check.h"
 #include "common/exit_codes.h"
 #include "common/game_check.h"
 #include "common/game_folder_services.h"
@@ -66,8 +67,8 @@ std::optional<TrialSetup> prepare_trial(const RunOptions& options, std::u16strin
         }
         *path = std::move(*absolute);
     }
-    if (!file_exists(*setup.files, paths.package)) {
-        return refuse(exit_code::kUsage, u"cannot find the package " + shown_path(paths.package));
+    if (auto refusal = package_file_refusal(*setup.files, paths.package, shown_path(paths.package))) {
+        return refuse(exit_code::kUsage, *refusal);
     }
     if (!folder_exists(*setup.files, paths.game)) {
         return refuse(exit_code::kUsage, u"the game folder " + shown_path(paths.game) + u" does not exist");

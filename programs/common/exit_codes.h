@@ -10,7 +10,8 @@ inline constexpr int kDone = 0;
 // rolled back, or the run could not start. For an uninstall: some items
 // could not be restored; they are listed and the uninstaller is kept.
 inline constexpr int kFailed = 1;
-// The command line is wrong, or names a file or folder that is not there.
+// The command line is wrong, or names a file or folder that is not there,
+// or a file that is not a package at all (a folder, an empty or text file).
 inline constexpr int kUsage = 2;
 // The package is damaged; it was refused before anything was written.
 inline constexpr int kDamaged = 3;

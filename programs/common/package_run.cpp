@@ -1,3 +1,4 @@
+#include "common/package_file_check.h"
 #include "common/package_run.h"
 
 #include <memory>
@@ -94,8 +95,9 @@ bool PackageRun::MakeAbsolute() {
 
 int PackageRun::Run() {
     if (!MakeAbsolute()) return exit_code::kFailed;
-    if (!file_exists(*files_, options_.package)) {
-        return Refuse(exit_code::kUsage, u"cannot find the package " + shown(options_.package));
+    if (auto refusal = package_file_refusal(*files_, options_.package, shown(options_.package),
+                                            command_ == RunCommand::Uninstall ? u"uninstaller" : u"package")) {
+        return Refuse(exit_code::kUsage, *refusal);
     }
     if (!options_.game.empty() && !folder_exists(*files_, options_.game)) {
         return Refuse(exit_code::kUsage, u"the game folder " + shown(options_.game) + u" does not exist");

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "common/size_text.h"
+#include "common/native_program.h"
+#include "common/progress_line.h"
 #include "engine/manager_phrases.h"
 
 namespace brindle {
@@ -13,17 +14,20 @@ constexpr int kBarWidth = 30;
 // Redrawn at most this often, unless the bar moved a whole cell.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
-std::u16string number_text(uint64_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
 }  // namespace
 
 RunProgress::RunProgress(Console& console, TQXActionManager& manager) : console_(console), manager_(manager) {
     passStart_ = manager.Progress();
     manager_.OnAction = [this](TQXLangSource&, std::u16string& wPath, std::u16string& wData) {
-        Status(wData + wPath);
+        // The bar names the file by its path below the game folder when the
+        // action tells it; a plain line keeps the status as it was raised.
+        const std::u16string& target = manager_.ActionTarget();
+        std::u16string text = wData + wPath;
+        if (target.empty()) {
+            Status(text, text, u"");
+        } else {
+            Status(std::move(text), wData, native_path_text(target));
+        }
     };
     manager_.OnProgress = [this](TQXLangSource&) { Step(); };
 }
@@ -33,7 +37,7 @@ RunProgress::~RunProgress() {
     manager_.OnProgress = nullptr;
 }
 
-void RunProgress::Status(std::u16string text) {
+void RunProgress::Status(std::u16string text, std::u16string phrase, std::u16string path) {
     const bool phase = text == manager_.Phrase(manager_phrase::kStartingInstallation) ||
                        text == manager_.Phrase(manager_phrase::kStartingUninstallation) ||
                        text == manager_.Phrase(manager_phrase::kRollingBack);
@@ -49,7 +53,8 @@ void RunProgress::Status(std::u16string text) {
         console_.line(text);
         return;
     }
-    caption_ = std::move(text);
+    phrase_ = std::move(phrase);
+    path_ = std::move(path);
     Draw(true);
 }
 
@@ -67,15 +72,8 @@ void RunProgress::Draw(bool force, bool full) {
     drawnPermille_ = permille;
     drawnAt_ = now;
 
-    const int filled = permille * kBarWidth / 1000;
-    std::u16string line = u"[";
-    line.append(static_cast<size_t>(filled), u'#');
-    line.append(static_cast<size_t>(kBarWidth - filled), u'.');
-    line += u"] ";
-    const std::u16string percent = number_text(static_cast<uint64_t>(permille / 10));
-    line.append(3 - std::min<size_t>(3, percent.size()), u' ');
-    line += percent + u"%  " + size_text(done) + u" / " + size_text(total);
-    if (!caption_.empty()) line += u"  " + caption_;
+    const ProgressState state{permille, done, total, phrase_, path_};
+    const std::u16string line = progress_line(state, static_cast<size_t>(std::max(console_.width() - 1, 10)));
     console_.status(line);
 }
 
@@ -84,7 +82,8 @@ void RunProgress::Finish(bool completed) {
     // The payload end is never read, so a completed pass stops a few bytes
     // short of its total.
     if (completed && manager_.ProgressMax() != 0) {
-        caption_.clear();
+        phrase_.clear();
+        path_.clear();
         Draw(true, true);
     }
     console_.end_status();

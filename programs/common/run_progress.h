@@ -1,7 +1,8 @@
 #pragma once
 // What a run shows while it goes, from the manager's events. On a terminal:
-// a progress bar with the latest status line beside it, and the run's
-// phase lines (start, rollback) kept above it. Elsewhere (a file, a pipe,
+// a progress bar with the latest status beside it (the file named by its
+// path below the game folder), and the run's phase lines (start, rollback)
+// kept above it. Elsewhere (a file, a pipe,
 // a log): every status line as a plain line, and no bar.
 
 #include <chrono>
@@ -25,7 +26,7 @@ public:
     void Finish(bool completed);
 
 private:
-    void Status(std::u16string text);
+    void Status(std::u16string text, std::u16string phrase, std::u16string path);
     void Step();
     void Draw(bool force, bool full = false);
 
@@ -33,7 +34,9 @@ private:
     TQXActionManager& manager_;
     // Progress counts every pass; a rollback starts a new bar.
     uint64_t passStart_ = 0;
-    std::u16string caption_;
+    // The status beside the bar: the phrase and the path it names.
+    std::u16string phrase_;
+    std::u16string path_;
     int drawnPermille_ = -1;
     std::chrono::steady_clock::time_point drawnAt_{};
 };

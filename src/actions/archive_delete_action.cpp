@@ -5,6 +5,7 @@
 #include "actions/archive_action_phrases.h"
 #include "actions/archive_undo.h"
 #include "actions/target_path.h"
+#include "base/path.h"
 #include "base/text.h"
 #include "engine/action_manager.h"
 #include "platform/file_util.h"
@@ -54,7 +55,7 @@ Status TQXActionGTADeleteSA::InstallMod() {
 Status TQXActionGTADeleteSA::DeleteEntryNow(std::unique_ptr<ImgArchive>& archive) {
     TQXActionManager& manager = *ActionManager();
     FileSystem& files = Files();
-    manager.DoAction(data_.Name, Phrase(archive_delete_phrase::kDeletingFile));
+    manager.DoAction(data_.Name, Phrase(archive_delete_phrase::kDeletingFile), path_join(data_.ArchivePath, data_.Name));
     if (!manager.AutoInstall()) return {};
 
     // Names are looked up as they are; one that no archive can hold is in

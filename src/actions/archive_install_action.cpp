@@ -137,8 +137,10 @@ Status TQXActionGTAInstallSA::InstallEntry(Run& run, uint64_t& left) {
     }
     auto name = img_name_bytes(data_.Name);
     if (!name) return Fail(name.error(), utf8_to_utf16(name.error().message));
-    manager.DoAction(data_.Name, automatic ? Phrase(archive_install_phrase::kImportingFile)
-                                           : manager.Phrase(manager_phrase::kExtracting));
+    manager.DoAction(data_.Name,
+                     automatic ? Phrase(archive_install_phrase::kImportingFile)
+                               : manager.Phrase(manager_phrase::kExtracting),
+                     path_join(data_.ArchivePath, data_.Name));
     if (!automatic) return ExtractEntry(run, left);
 
     auto target = resolve_target(manager, files, u"", data_.ArchivePath);

@@ -274,9 +274,9 @@ Status TQXCopyAction::CarryOutGroup(Run& run) {
 
     for (const Planned& entry : group) {
         data_ = entry.data;
-        manager.DoAction(std::u16string(path_file_name(data_.Path)), automatic
-                                                                          ? Phrase(copy_phrase::kCopyingFile)
-                                                                          : manager.Phrase(manager_phrase::kExtracting));
+        manager.DoAction(std::u16string(path_file_name(data_.Path)),
+                         automatic ? Phrase(copy_phrase::kCopyingFile) : manager.Phrase(manager_phrase::kExtracting),
+                         data_.Path);
         const std::u16string parent(path_parent(entry.full));
         Status done = create_folders(files, parent);
         if (done) done = package.Seek(entry.contentAt);

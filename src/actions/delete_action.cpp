@@ -75,7 +75,7 @@ Status TQXActionDelete::DeleteEntryNow(std::set<std::u16string>& changed) {
     if (!manager.Reversing()) {
         // A folder entry ends with a separator: name the folder, not the empty rest.
         manager.DoAction(std::u16string(path_file_name(path_without_trailing_separator(data_.Path))),
-                         Phrase(delete_phrase::kDeletingFile));
+                         Phrase(delete_phrase::kDeletingFile), path_without_trailing_separator(data_.Path));
     }
     // A manual run deletes nothing, and writes no instructions for it.
     if (!manager.AutoInstall()) return {};

@@ -173,7 +173,8 @@ Expected<TQXActionReplaseString::Outcome> TQXActionReplaseString::Apply() {
     }
     BRINDLE_TRY(const TargetPath target, resolve_target(manager, Files(), data_.EnVar, data_.Path));
     if (!already_touched(manager, target.Full)) {
-        manager.DoAction(std::u16string(path_file_name(target.Full)), Phrase(replace_string_phrase::kChangingFile));
+        manager.DoAction(std::u16string(path_file_name(target.Full)), Phrase(replace_string_phrase::kChangingFile),
+                         target.Relative);
     }
     auto file = EditedTextFile::Load(Files(), target.Full);
     if (!file) {

@@ -62,6 +62,13 @@ std::u16string path_with_separators(std::u16string_view path, char16_t separator
     return out;
 }
 
+std::u16string path_for_display(std::u16string_view path) {
+    for (const char16_t c : path) {
+        if (is_path_separator(c)) return path_with_separators(path, c);
+    }
+    return std::u16string(path);
+}
+
 std::u16string_view path_without_trailing_separator(std::u16string_view path) {
     size_t end = path.size();
     while (end > 0 && is_path_separator(path[end - 1]) && !separator_ends_root(path, end - 1)) --end;

@@ -19,6 +19,11 @@ std::u16string path_join(std::u16string_view folder, std::u16string_view name);
 bool path_is_absolute(std::u16string_view path);
 // Replaces every separator with `separator`.
 std::u16string path_with_separators(std::u16string_view path, char16_t separator);
+// The path as a person reads it: every separator written as the first one
+// the path uses, so a POSIX game folder joined with a package's
+// "data\gta.dat" reads "/games/sa/data/gta.dat", and "C:\Games/sa" reads
+// "C:\Games\sa". A path without separators is returned as it is.
+std::u16string path_for_display(std::u16string_view path);
 // Removes trailing separators, but keeps a root ("\", "C:\").
 std::u16string_view path_without_trailing_separator(std::u16string_view path);
 

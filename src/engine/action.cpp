@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "engine/action_manager.h"
 #include "engine/install_log.h"
+#include "engine/step_failure_message.h"
 #include "platform/file_util.h"
 #include "platform/win_error.h"
 
@@ -84,9 +85,7 @@ std::u16string TQXAction::Phrase(int number) const {
 
 Error TQXAction::FailStep(std::u16string_view text, std::u16string_view caption, const Error& cause) {
     if (manager_ != nullptr) manager_->ReportStepFailure(text, caption);
-    std::string message = utf16_to_utf8(text);
-    if (!cause.message.empty()) message += " (" + cause.message + ")";
-    return make_error(std::move(message), cause.code);
+    return make_error(step_failure_message(text, cause), cause.code);
 }
 
 bool TQXAction::UndoWanted() const { return manager_ != nullptr && manager_->UndoRecordsWanted(); }

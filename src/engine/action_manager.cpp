@@ -211,8 +211,10 @@ void TQXActionManager::ReportStepFailure(std::u16string_view text, std::u16strin
     if (FailureBoxesShown()) services_.dialogs.show_error(text, caption);
 }
 
-void TQXActionManager::DoAction(std::u16string path, std::u16string data) {
+void TQXActionManager::DoAction(std::u16string path, std::u16string data, std::u16string_view target) {
+    actionTarget_ = target;
     if (OnAction) OnAction(*this, path, data);
+    actionTarget_.clear();
 }
 
 Status TQXActionManager::ScheduleSelfDelete() {

@@ -291,8 +291,13 @@ public:
     bool FailureBoxesShown() const;
     void ReportStepFailure(std::u16string_view text, std::u16string_view caption);
 
-    // A status line through OnAction.
-    void DoAction(std::u16string path, std::u16string data);
+    // A status line through OnAction. `target`, when the action knows it,
+    // is the file's path below the game folder (or the environment folder)
+    // that the status is about; the event's own path is only its name.
+    void DoAction(std::u16string path, std::u16string data, std::u16string_view target = {});
+    // During OnAction: the `target` of the status raised, "" when none was
+    // given. A console shows it in place of the bare name.
+    const std::u16string& ActionTarget() const { return actionTarget_; }
     // Phrase `number` of the manager's own table in CurrentLanguage.
     std::u16string Phrase(int number) const { return rLangPhrase(number, currentLanguage_); }
 
@@ -334,6 +339,7 @@ private:
     EngineServices services_;
 
     std::u16string fileName_;
+    std::u16string actionTarget_;
     std::u16string currentLanguage_;
     std::u16string gamePath_;
     bool autoInstall_ = false;

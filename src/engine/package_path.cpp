@@ -107,7 +107,8 @@ Status check_no_links_below(FileSystem& files, std::u16string_view base, std::u1
             return attributes.error();
         }
         if ((*attributes & kReparsePointAttribute) != 0) {
-            return refused(confined, "\"" + utf16_to_utf8(at) + "\" is a link, which may lead out of the target folder");
+            return refused(confined, "\"" + utf16_to_utf8(path_for_display(at)) +
+                                         "\" is a link, which may lead out of the target folder");
         }
     }
     return {};

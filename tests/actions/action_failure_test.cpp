@@ -144,6 +144,41 @@ TEST_F(ActionFailure, AnyOtherCodeIsShownAsANumber) {
     EXPECT_TRUE(mentions(installer.lines, u"Error copying file:  x.txt"));
 }
 
+// A folder where the package writes a file: the box keeps the system's
+// rule ("Error code - 5"), and the run's error says once, beside the
+// number, that the path is a folder.
+TEST_F(ActionFailure, AFolderInAFilesPlaceIsCalledAFolderBesideTheCode) {
+    ASSERT_TRUE(create_folders(env.files, u"\\game\\data\\gta.dat"));
+    before = world(env.files);
+    WritePackage({copy_record({{"data\\gta.dat", "modded", ""}})});
+    Installer installer(env);
+    const std::u16string box = RolledBackWithBox(installer);
+    EXPECT_EQ(box, u"Copying cannot be completed! Error code - 5 The previous actions will be rolled back");
+    const std::string& message = installer.manager.LastError().message;
+    EXPECT_NE(message.find("Error code - 5 (\"\\game\\data\\gta.dat\" is a folder)"), std::string::npos) << message;
+    EXPECT_EQ(message.find("(error 5)"), std::string::npos) << message;
+    EXPECT_EQ(message.find("access"), std::string::npos) << message;
+}
+
+// Each status names the file by its path below the game folder too, for
+// the console's bar; the status line itself keeps the bare name.
+TEST_F(ActionFailure, StatusesTellTheTargetPathBelowTheGameFolder) {
+    WritePackage({copy_record({{"data\\handling.cfg", "modded handling", ""}, {"new\\deep\\small.txt", "small", ""}})});
+    Installer installer(env);
+    std::vector<std::pair<std::u16string, std::u16string>> seen;
+    installer.manager.OnAction = [&](TQXLangSource&, std::u16string& path, std::u16string&) {
+        seen.emplace_back(path, installer.manager.ActionTarget());
+    };
+    ASSERT_EQ(installer.Run(), RunOutcome::Completed);
+    const std::vector<std::pair<std::u16string, std::u16string>> copied(seen.begin() + 1, seen.end());
+    ASSERT_GE(copied.size(), 2u);
+    EXPECT_EQ(copied[0].first, u"handling.cfg");
+    EXPECT_EQ(copied[0].second, u"data\\handling.cfg");
+    EXPECT_EQ(copied[1].first, u"small.txt");
+    EXPECT_EQ(copied[1].second, u"new\\deep\\small.txt");
+    EXPECT_TRUE(installer.manager.ActionTarget().empty());
+}
+
 TEST_F(ActionFailure, SilentRunShowsNoBoxButStillRollsBack) {
     WritePackage({copy_record({{"new.txt", "new", ""}}), copy_record({{"readme.txt\\x.txt", "x", ""}})});
     Installer installer(env);

@@ -43,7 +43,6 @@ TEST_F(DamagedPackage, IsRefusedBeforeAnythingIsWritten) {
         {"huge record count", [&](std::string& b) { put32(b, record_count, 0x10000000); }, 3},
         {"PE header offset past the end", [](std::string& b) { put32(b, 0x3C, 0x7FFFFFF0); }, 3},
         {"bad PE signature", [&](std::string& b) { b[stubImage_.pe_header + 1] = 'X'; }, 3},
-        {"not a program", [](std::string& b) { b[0] = 'Z'; }, 3},
         // "FILE" becomes "FILX": no such resource.
         {"missing FILE resource", [&](std::string& b) { b[file_resource.name_string + 2 + 3 * 2] = 'X'; }, 3},
         {"DataOffset past the end",
@@ -65,6 +64,54 @@ TEST_F(DamagedPackage, IsRefusedBeforeAnythingIsWritten) {
         EXPECT_TRUE(fs::is_empty(home_));
 
         EXPECT_EQ(cli({"inspect", damaged.string()}).exit_code, c.inspect_exit);
+    }
+}
+
+// A file that is not a package at all is the wrong file named, not a
+// damaged package: every command says "not a package" (or that the file is
+// missing) and exits 2, without reading it as a program.
+TEST_F(DamagedPackage, AFileThatIsNotAPackageIsCalledSo) {
+    fill_game();
+    const Snapshot game_before = snapshot(game_);
+    const fs::path good = make_package("good.exe");
+    std::string not_program = read_bytes(good);
+    not_program[0] = 'Z';
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* says;
+    } cases[] = {
+        {"text file", [](const fs::path& p) { write_bytes(p, "[mod]\nname=x\n"); }, "is not a package"},
+        {"empty file", [](const fs::path& p) { write_bytes(p, ""); }, "is empty, not a package"},
+        {"one byte", [](const fs::path& p) { write_bytes(p, "M"); }, "is not a package"},
+        {"program bytes without MZ", [&](const fs::path& p) { write_bytes(p, not_program); }, "is not a package"},
+        {"folder", [](const fs::path& p) { fs::create_directories(p); }, "is a folder, not a package"},
+        {"missing file", [](const fs::path&) {}, "cannot find the package"},
+    };
+    const std::string game = game_.string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path package = root_ / "downloads" / c.name / "mod.exe";
+        fs::create_directories(package.parent_path());
+        c.make(package);
+        const std::vector<std::vector<std::string>> commands = {
+            {"install", package.string(), "--game", game},
+            {"plan", package.string(), "--game", game},
+            {"verify", package.string(), "--game", game},
+            {"extract", package.string(), (root_ / "out").string()},
+            {"inspect", package.string()},
+        };
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0]);
+            const ProgramRun run = cli(args);
+            EXPECT_EQ(run.exit_code, 2) << run.err;
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("PE DOS"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        }
+        EXPECT_FALSE(fs::exists(root_ / "out"));
+        EXPECT_EQ(snapshot(game_), game_before);
+        EXPECT_TRUE(fs::is_empty(home_));
     }
 }
 

@@ -56,6 +56,28 @@ TEST_F(Usage, EachCommandHasItsOwnHelp) {
     EXPECT_NE(wrong.err.find("see brindle-cli install --help"), std::string::npos) << wrong.err;
 }
 
+// A wrong use says what to do instead; the game folder given in the
+// package's place is the usual slip.
+TEST_F(Usage, WrongUseSaysWhatToDo) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"install", "g3", "mymod.exe"}, "give it as --game g3"},
+        {{"plan", "g3", "mymod.exe"}, "give it as --game g3"},
+        {{"verify", "/games/sa", "mymod.exe"}, "give it as --game /games/sa"},
+        {{"install", "mymod.exe", "--game", "g3", "other.exe"}, "install takes one PACKAGE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const ProgramRun run = cli(c.args);
+        EXPECT_EQ(run.exit_code, 2) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    // With the game folder given, there is nothing to suggest.
+    EXPECT_EQ(cli(cases[3].args).err.find("give it as"), std::string::npos);
+}
+
 TEST_F(Usage, WrongUseExitsTwoAndWritesNothing) {
     fill_game();
     const Snapshot before = snapshot(game_);

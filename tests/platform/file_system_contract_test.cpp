@@ -276,6 +276,40 @@ TEST_P(FileSystemContract, MissingPathsReportFileOrPathNotFound) {
     EXPECT_EQ(error_code(fs().set_current_folder(at("file.txt"))), win_error::kDirectory);
 }
 
+template <class T>
+Status status_of(const Expected<T>& result) {
+    if (result) return {};
+    return result.error();
+}
+
+// A folder where a file is expected fails with 5, as on Windows, but the
+// message says it is a folder: "access denied" would send the player
+// looking for a permission problem. The path reads with one kind of
+// separator, the folder's own.
+TEST_P(FileSystemContract, AFolderWhereAFileIsExpectedIsCalledAFolder) {
+    ASSERT_TRUE(fs().create_folder(at("data")));
+    ASSERT_TRUE(fs().create_folder(at("data\\gta.dat")));
+    const std::u16string folder = at("data\\gta.dat");
+    using Operation = std::function<Status()>;
+    const std::pair<const char*, Operation> operations[] = {
+        {"open to read", [&] { return status_of(fs().open(folder, FileAccess::Read, kShareRead, FileDisposition::OpenExisting)); }},
+        {"open to write", [&] { return status_of(fs().open(folder, FileAccess::Write, 0, FileDisposition::CreateAlways)); }},
+        {"open always", [&] { return status_of(fs().open(folder, FileAccess::ReadWrite, 0, FileDisposition::OpenAlways)); }},
+        {"remove_file", [&] { return fs().remove_file(folder); }},
+    };
+    const std::string shown = utf16_to_utf8(path_for_display(folder));
+    for (const auto& [name, operation] : operations) {
+        SCOPED_TRACE(name);
+        const Status failed = operation();
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().code, win_error::kAccessDenied);
+        const std::string& message = failed.error().message;
+        EXPECT_NE(message.find("it is a folder, not a file"), std::string::npos) << message;
+        EXPECT_EQ(message.find("access"), std::string::npos) << message;
+        EXPECT_NE(message.find("\"" + shown + "\""), std::string::npos) << message;
+    }
+}
+
 TEST_P(FileSystemContract, FoldersAreCreatedListedAndRemoved) {
     ASSERT_TRUE(fs().create_folder(at("Mods")));
     EXPECT_EQ(error_code(fs().create_folder(at("Mods"))), win_error::kAlreadyExists);

@@ -314,9 +314,9 @@ Expected<std::unique_ptr<File>> FakeFileSystem::open(std::u16string_view path, F
     Node* node = at.node;
     if (node) {
         if (disposition == FileDisposition::CreateNew) return file_error(kAction, path, code::kFileExists);
-        if (node->is_folder) return file_error(kAction, path, code::kAccessDenied);
+        if (node->is_folder) return file_error(kAction, path, code::kAccessDenied, kFolderNotFile);
         if ((node->attributes & file_attr::kReadOnly) && (write || truncate))
-            return file_error(kAction, path, code::kAccessDenied);
+            return file_error(kAction, path, code::kAccessDenied, kReadOnlyFile);
         if (share_conflict(*node->data, read, write, share))
             return file_error(kAction, path, code::kSharingViolation);
         if (truncate) resize_content(*state_, *node->data, 0);
@@ -360,8 +360,8 @@ Status FakeFileSystem::remove_file(std::u16string_view path) {
     BRINDLE_TRY(Parts parts, parse(*state_, path, kAction));
     BRINDLE_TRY(Location at, locate(*state_, parts, kAction, path));
     if (!at.node) return file_error(kAction, path, code::kFileNotFound);
-    if (at.node->is_folder || (at.node->attributes & file_attr::kReadOnly))
-        return file_error(kAction, path, code::kAccessDenied);
+    if (at.node->is_folder) return file_error(kAction, path, code::kAccessDenied, kFolderNotFile);
+    if (at.node->attributes & file_attr::kReadOnly) return file_error(kAction, path, code::kAccessDenied, kReadOnlyFile);
     if (at.node->data->deny_delete > 0) return file_error(kAction, path, code::kSharingViolation);
     unlink_data(*state_, *at.node->data);
     detach(*at.parent, at.node);

@@ -80,8 +80,10 @@ Expected<std::unique_ptr<File>> PosixFileSystem::open(std::u16string_view path, 
 
     if (at.exists) {
         if (disposition == FileDisposition::CreateNew) return file_error(kAction, path, code::kFileExists);
+        if (S_ISDIR(at.info.st_mode)) return file_error(kAction, path, code::kAccessDenied, kFolderNotFile);
         if (!S_ISREG(at.info.st_mode)) return file_error(kAction, path, code::kAccessDenied);
-        if (is_read_only(at.info) && (write || truncate)) return file_error(kAction, path, code::kAccessDenied);
+        if (is_read_only(at.info) && (write || truncate))
+            return file_error(kAction, path, code::kAccessDenied, kReadOnlyFile);
     } else if (disposition == FileDisposition::OpenExisting || disposition == FileDisposition::TruncateExisting) {
         return file_error(kAction, path, code::kFileNotFound);
     }
@@ -102,19 +104,22 @@ Expected<std::unique_ptr<File>> PosixFileSystem::open(std::u16string_view path, 
 
     struct stat info {};
     uint32_t failure = code::kSuccess;
-    if (::fstat(fd, &info) != 0)
+    std::string_view reason;
+    if (::fstat(fd, &info) != 0) {
         failure = win_error_from_errno(errno);
-    else if (!S_ISREG(info.st_mode))
+    } else if (!S_ISREG(info.st_mode)) {
         failure = code::kAccessDenied;
-    else
+        if (S_ISDIR(info.st_mode)) reason = kFolderNotFile;
+    } else {
         failure = take_share_locks(fd, read, write, share);
+    }
     // Truncating only after the share check leaves a file that is in use
     // intact, as Windows does.
     if (failure == code::kSuccess && truncate && info.st_size > 0 && ::ftruncate(fd, 0) != 0)
         failure = win_error_from_errno(errno);
     if (failure != code::kSuccess) {
         ::close(fd);
-        return file_error(kAction, path, failure);
+        return file_error(kAction, path, failure, reason);
     }
     return std::unique_ptr<File>(std::make_unique<PosixFile>(fd, std::u16string(path), read, write));
 }
@@ -150,7 +155,8 @@ Status PosixFileSystem::remove_file(std::u16string_view path) {
         names_.Removed(at.path);
         return {};
     }
-    if (S_ISDIR(at.info.st_mode) || is_read_only(at.info)) return file_error(kAction, path, code::kAccessDenied);
+    if (S_ISDIR(at.info.st_mode)) return file_error(kAction, path, code::kAccessDenied, kFolderNotFile);
+    if (is_read_only(at.info)) return file_error(kAction, path, code::kAccessDenied, kReadOnlyFile);
     if (S_ISREG(at.info.st_mode)) {
         if (uint32_t failure = check_delete_allowed(at.path)) return file_error(kAction, path, failure);
     }
@@ -335,7 +341,9 @@ Status PosixFileSystem::SyncVolumes(std::span<const std::u16string> paths, bool 
         BRINDLE_TRY(NativePath at, resolve_path(path, kAction, names_));
         if (!at.exists) return file_error(kAction, path, code::kFileNotFound);
         if (folders ? !S_ISDIR(at.info.st_mode) : !S_ISREG(at.info.st_mode))
-            return file_error(kAction, path, folders ? code::kDirectory : code::kAccessDenied);
+            return folders ? file_error(kAction, path, code::kDirectory)
+                           : file_error(kAction, path, code::kAccessDenied,
+                                        S_ISDIR(at.info.st_mode) ? kFolderNotFile : std::string_view());
         if (std::find(devices.begin(), devices.end(), at.info.st_dev) != devices.end()) continue;
         devices.push_back(at.info.st_dev);
         on_device.push_back(at.path);

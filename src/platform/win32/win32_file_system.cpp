@@ -29,6 +29,16 @@ Error last_error(std::string_view action, std::u16string_view path) {
     return file_error(action, path, static_cast<uint32_t>(::GetLastError()));
 }
 
+// The last error of an operation on a file. A folder in the file's place
+// is "access denied" too; the message says which.
+Error file_operation_error(std::string_view action, std::u16string_view path) {
+    const DWORD error = ::GetLastError();
+    const DWORD found =
+        error == ERROR_ACCESS_DENIED ? ::GetFileAttributesW(to_wide(path).c_str()) : INVALID_FILE_ATTRIBUTES;
+    const bool folder = found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return file_error(action, path, static_cast<uint32_t>(error), folder ? kFolderNotFile : std::string_view());
+}
+
 Status result(BOOL ok, std::string_view action, std::u16string_view path) {
     if (!ok) return last_error(action, path);
     return {};
@@ -62,7 +72,7 @@ Expected<std::unique_ptr<File>> Win32FileSystem::open(std::u16string_view path, 
                              ((share & kShareDelete) ? FILE_SHARE_DELETE : 0);
     const HANDLE handle = ::CreateFileW(to_wide(path).c_str(), desired, share_mode, nullptr,
                                         creation_disposition(disposition), FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return last_error(kAction, path);
+    if (handle == INVALID_HANDLE_VALUE) return file_operation_error(kAction, path);
     return std::unique_ptr<File>(std::make_unique<Win32File>(handle, std::u16string(path)));
 }
 
@@ -81,7 +91,8 @@ Status Win32FileSystem::set_attributes(std::u16string_view path, uint32_t attrib
 }
 
 Status Win32FileSystem::remove_file(std::u16string_view path) {
-    return result(::DeleteFileW(to_wide(path).c_str()), "delete", path);
+    if (!::DeleteFileW(to_wide(path).c_str())) return file_operation_error("delete", path);
+    return {};
 }
 
 Status Win32FileSystem::rename(std::u16string_view from, std::u16string_view to, bool replace_existing) {
