@@ -97,8 +97,8 @@ TEST(DiskSpace, FlagsAPlanThatNeedsMoreThanIsFree) {
     plan.changes.files.push_back({u"/g/new.bin", false, ChangeKind::Added, 0, 5000});
     plan.space = DiskSpace{5000, 1200};
     const std::u16string text = plan_text(plan, u"/g/");
-    EXPECT_NE(text.find(u"+ new.bin (added, 5000 bytes)"), std::u16string::npos);
-    EXPECT_NE(text.find(u"5000 bytes needed, 1200 bytes free -- NOT ENOUGH: 3800 bytes more are needed"),
+    EXPECT_NE(text.find(u"+ new.bin (added, 4.88 KiB)"), std::u16string::npos);
+    EXPECT_NE(text.find(u"4.88 KiB needed, 1.17 KiB free -- NOT ENOUGH: 3.71 KiB more are needed"),
               std::u16string::npos);
     EXPECT_NE(plan_json(plan, u"/g/").find("\"enough\": false"), std::string::npos);
 }
