@@ -185,7 +185,8 @@ Status TQXCopyAction::PlanEntry(Run& run, uint64_t contentAt) {
     const uint32_t attributes = looked.value_or(0);
     const bool exists = looked && (attributes & file_attr::kDirectory) == 0;
     if ((attributes & file_attr::kDirectory) != 0) {
-        return Fail(full, make_error("\"" + utf16_to_utf8(full) + "\" is a folder", win_error::kAccessDenied));
+        return Fail(full, make_error("\"" + utf16_to_utf8(path_for_display(full)) + "\" is a folder",
+                                     win_error::kAccessDenied));
     }
     if (exists) {
         if (Status normal = files.set_attributes(full, 0); !normal) return Fail(full, normal.error());

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "actions/copy_record.h"
+#include "base/path.h"
 #include "base/text.h"
 
 namespace brindle {
@@ -20,7 +21,7 @@ Status write_original_entry(UndoRecord& record, FileSystem& files, const std::u1
     // The size of the open file: what is saved is exactly what was measured.
     BRINDLE_TRY(const uint64_t size, file->size());
     if (size > std::numeric_limits<uint32_t>::max()) {
-        return make_error("\"" + utf16_to_utf8(full) + "\" is too large to be saved in the uninstaller (" +
+        return make_error("\"" + utf16_to_utf8(path_for_display(full)) + "\" is too large to be saved in the uninstaller (" +
                           std::to_string(size) + " bytes; less than 4 GiB fit)");
     }
     ByteWriter head;

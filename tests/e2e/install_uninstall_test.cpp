@@ -105,6 +105,23 @@ TEST_F(InstallUninstall, AFolderWithoutTheGameIsRefusedUnlessForced) {
     EXPECT_EQ(other_run.exit_code, 0) << other_run.err;
 }
 
+// A failed step names the file the way this system writes paths: a Linux
+// game folder is not followed by "\data\handling.cfg".
+TEST_F(InstallUninstall, AFailedStepNamesTheFileWithThePlatformsSeparators) {
+    place_game();
+    fs::create_directories(game_ / "data" / "handling.cfg");
+    write_bytes(root_ / "handling.cfg", "; tuned\r\n");
+    const fs::path package = make_package(
+        "mod.exe", {}, R"([{"id": "N1", "files": [{"source": "handling.cfg", "target": "data\\handling.cfg"}]}])");
+    const Snapshot before = snapshot(game_);
+    const ProgramRun run = cli({"install", package.string(), "--game", game_.string(), "--silent", "--no-register"});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    const std::string shown = (game_ / "data" / "handling.cfg").string();
+    EXPECT_NE(run.err.find("\"" + shown + "\" is a folder"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\\'), std::string::npos) << run.err;
+    EXPECT_EQ(snapshot(game_), before);
+}
+
 TEST_F(InstallUninstall, MessagesFollowTheChosenLanguage) {
     place_game();
     const struct {
