@@ -30,8 +30,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
 
+# The packer is built for Windows only in the shipping (win32) tree.
+set(brindle_installed_programs brindle brindle-cli)
+if(TARGET brindle-pack)
+  list(APPEND brindle_installed_programs brindle-pack)
+endif()
+
 if(WIN32)
-  install(TARGETS brindle-pack brindle brindle-cli RUNTIME DESTINATION .)
+  install(TARGETS ${brindle_installed_programs} RUNTIME DESTINATION .)
   install(FILES "${PROJECT_SOURCE_DIR}/docs/package-manifest.md" DESTINATION .)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(CPACK_SYSTEM_NAME win32)
@@ -45,7 +51,7 @@ if(WIN32)
   # links them stripped already.
   set(CPACK_STRIP_FILES OFF)
 else()
-  install(TARGETS brindle brindle-cli brindle-pack RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ${brindle_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The stub comes from a 32-bit Windows build tree; an install without it
   # still works, and brindle-pack then says where to get one.
   if(EXISTS "${BRINDLE_STUB}")

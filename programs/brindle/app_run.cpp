@@ -14,6 +14,7 @@
 #include "common/game_folder_services.h"
 #include "common/native_program.h"
 #include "common/package_check.h"
+#include "common/package_file_check.h"
 #include "common/program_folders.h"
 #include "common/program_self_delete.h"
 #include "common/program_shell.h"
@@ -54,16 +55,14 @@ std::u16string system_drive(const std::u16string& wine_prefix) {
 #endif
 }
 
+#ifndef _WIN32
 // The user's home folder, where the game folder box starts on a system
-// without drives; empty on Windows.
+// without drives (Windows starts at the system drive).
 std::u16string home_folder() {
-#ifdef _WIN32
-    return {};
-#else
     const char* home = std::getenv("HOME");
     return home != nullptr && home[0] == '/' ? utf8_to_utf16(home) : std::u16string();
-#endif
 }
+#endif
 
 // Shows the language picker as its own window and waits for it.
 void show_picker(gui::GuiContext context, TfrmMain& form, gui::MessageLoop& loop, bool owned) {
@@ -153,9 +152,11 @@ std::vector<std::u16string> suppressed_offer_texts(FileSystem& files) {
 int refuse_unusable_package(FileSystem& files, const std::u16string& package, Dialogs& dialogs) {
     int refused = exit_code::kDone;
     std::u16string why;
-    if (!file_exists(files, package)) {
+    if (auto refusal = package_file_refusal(files, package, u"'" + package + u"'")) {
+        // Missing, a folder, or no Windows program at all: the wrong file
+        // was named, as brindle-cli says it.
         refused = exit_code::kUsage;
-        why = u"cannot find the package " + package;
+        why = *refusal;
     } else if (auto check = check_package(files, package); !check) {
         refused = exit_code::kFailed;
         why = u"cannot read " + package + u": " + utf8_to_utf16(check.error().message);

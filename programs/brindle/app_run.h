@@ -13,8 +13,8 @@ namespace brindle {
 // ("h-", "w-", ...). The package is checked whole first; one that cannot
 // run is refused with the "Incorrect data!" box before the window shows.
 // The exit status: 0 when the window or hand-off ended normally, 1 when it
-// could not start, 2 when the package is not there, 3 when it is damaged
-// or no package.
+// could not start, 2 when the file named is missing, a folder or no
+// package at all, 3 when the package is damaged.
 int run_application(const std::u16string& package, const std::vector<std::u16string>& keys);
 
 }  // namespace brindle

@@ -41,14 +41,16 @@ TEST_F(WindowStart, AnUnusablePackageIsRefusedBeforeAnythingRuns) {
         {"cut short in its last file", cut(1000), {}, 3, "package damaged"},
         {"cut short, handed off", cut(1000), {"h-", game_.string(), "w-", "CorvexUtil"}, 3, "package damaged"},
         {"payload end cut off", cut(1), {}, 3, "package damaged"},
-        {"no package", [](const fs::path& path) { write_bytes(path, "just text, no program"); }, {}, 3,
-         "package damaged"},
+        {"no package", [](const fs::path& path) { write_bytes(path, "just text, no program"); }, {}, 2,
+         "is not a package"},
+        {"empty", [](const fs::path& path) { write_bytes(path, ""); }, {}, 2, "is empty, not a package"},
+        {"a folder", [](const fs::path& path) { fs::create_directories(path); }, {}, 2, "is a folder, not a package"},
         {"missing", [](const fs::path&) {}, {}, 2, "cannot find the package"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = root_ / "downloads" / "mod.exe";
-        fs::remove(path);
+        fs::remove_all(path);
         c.make(path);
         std::vector<std::string> args{path.string()};
         args.insert(args.end(), c.keys.begin(), c.keys.end());
