@@ -14,8 +14,9 @@ namespace brindle {
 
 TQXAction::TQXAction(FileSystem& files, std::u16string componentId)
     : files_(files), componentId_(std::move(componentId)) {
-    // Identifiers are fixed by each class: a letter and a decimal number.
-    assert(componentId_.size() >= 2);
+    // Identifiers are fixed by each class: a letter and a decimal number
+    // for the engine components, a bare number for an X-tag's handler.
+    assert(!componentId_.empty());
     // The log is a diagnostic aid; failing to empty it must not stop the
     // program from starting.
     (void)empty_install_log(files_);
