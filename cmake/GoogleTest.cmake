@@ -15,15 +15,19 @@ else()
 endif()
 include(GoogleTest)
 
+option(BRINDLE_TEST_WHOLE_PROGRAMS
+  "One CTest entry per test program instead of one per case (the sanitizer tree: a sanitized process takes seconds to start)" OFF)
+
 # brindle_add_test(name SOURCES... LIBS ...): one test program per folder.
 # Natively every case becomes its own CTest entry; under Wine the program
-# runs whole, because starting a Windows process per case costs seconds.
+# runs whole, because starting a Windows process per case costs seconds,
+# and so it does under the sanitizers.
 function(brindle_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock brindle_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_CROSSCOMPILING OR BRINDLE_TEST_WHOLE_PROGRAMS)
     add_test(NAME ${name} COMMAND ${name})
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)

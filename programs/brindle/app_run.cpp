@@ -14,7 +14,6 @@
 #include "common/game_folder_services.h"
 #include "common/native_program.h"
 #include "common/package_check.h"
-#include "common/package_file_check.h"
 #include "common/program_folders.h"
 #include "common/program_self_delete.h"
 #include "common/program_shell.h"
@@ -150,24 +149,12 @@ std::vector<std::u16string> suppressed_offer_texts(FileSystem& files) {
 // otherwise the exit code, after the "Incorrect data!" box (the reason on
 // standard error).
 int refuse_unusable_package(FileSystem& files, const std::u16string& package, Dialogs& dialogs) {
-    int refused = exit_code::kDone;
-    std::u16string why;
-    if (auto refusal = package_file_refusal(files, package, u"'" + package + u"'")) {
-        // Missing, a folder, or no Windows program at all: the wrong file
-        // was named, as brindle-cli says it.
-        refused = exit_code::kUsage;
-        why = *refusal;
-    } else if (auto check = check_package(files, package); !check) {
-        refused = exit_code::kFailed;
-        why = u"cannot read " + package + u": " + utf8_to_utf16(check.error().message);
-    } else if (!check->damage.empty()) {
-        refused = exit_code::kDamaged;
-        why = u"package damaged: " + utf8_to_utf16(check->damage);
-    }
-    if (refused == exit_code::kDone) return refused;
-    write_text(OutputStream::Err, u"brindle: " + why + u"\n");
+    auto look = look_at_package(files, package, u"'" + package + u"'");
+    const auto* refusal = std::get_if<PackageRefusal>(&look);
+    if (refusal == nullptr) return exit_code::kDone;
+    write_text(OutputStream::Err, u"brindle: " + refusal->why + u"\n");
     dialogs.show_error(u"Incorrect data!", u"Error!");
-    return refused;
+    return refusal->exit_status;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "base/bytes.h"
 #include "base/text.h"
+#include "common/exit_codes.h"
 #include "common/known_layouts.h"
+#include "common/package_file_check.h"
 #include "presentation/mod_description_record.h"
 
 namespace brindle {
@@ -64,6 +66,22 @@ Expected<PackageCheck> check_package(FileSystem& files, std::u16string_view path
                            : "the payload does not end with DataOffset after its last record";
     }
     return check;
+}
+
+std::variant<PackageCheck, PackageRefusal> look_at_package(FileSystem& files, std::u16string_view path,
+                                                           std::u16string_view shown, std::u16string_view what) {
+    if (auto refusal = package_file_refusal(files, path, shown, what)) {
+        return PackageRefusal{exit_code::kUsage, std::move(*refusal)};
+    }
+    auto check = check_package(files, path);
+    if (!check) {
+        return PackageRefusal{exit_code::kFailed, u"cannot read " + std::u16string(shown) + u": " +
+                                                      utf8_to_utf16(check.error().message)};
+    }
+    if (!check->damage.empty()) {
+        return PackageRefusal{exit_code::kDamaged, u"package damaged: " + utf8_to_utf16(check->damage)};
+    }
+    return std::move(*check);
 }
 
 }  // namespace brindle

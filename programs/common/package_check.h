@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "base/expected.h"
 #include "engine/package_inspector.h"
@@ -28,6 +30,21 @@ struct PackageCheck {
 
 // Fails when the file cannot be opened or read.
 Expected<PackageCheck> check_package(FileSystem& files, std::u16string_view path);
+
+// Why the file named as a package may not run, and the exit status for it.
+struct PackageRefusal {
+    int exit_status;
+    std::u16string why;
+};
+
+// The file named as a package, looked at before anything runs, the same
+// way by every program: the first look (missing, a folder, no program at
+// all: the wrong file was named, a usage error), then the walk (unreadable:
+// failed; damaged: damaged). `shown` names the file in the refusal, as a
+// `what` ("package", "uninstaller").
+std::variant<PackageCheck, PackageRefusal> look_at_package(FileSystem& files, std::u16string_view path,
+                                                           std::u16string_view shown,
+                                                           std::u16string_view what = u"package");
 
 // The mode byte of the inspected file's "V1" entry, read through `source`.
 Expected<std::optional<uint8_t>> description_mode(ByteSource& source, const PackageInspection& inspection);

@@ -1,4 +1,3 @@
-#include "common/package_file_check.h"
 #include "common/package_run.h"
 
 #include <memory>
@@ -95,24 +94,17 @@ bool PackageRun::MakeAbsolute() {
 
 int PackageRun::Run() {
     if (!MakeAbsolute()) return exit_code::kFailed;
-    if (auto refusal = package_file_refusal(*files_, options_.package, shown(options_.package),
-                                            command_ == RunCommand::Uninstall ? u"uninstaller" : u"package")) {
-        return Refuse(exit_code::kUsage, *refusal);
-    }
-    if (!options_.game.empty() && !folder_exists(*files_, options_.game)) {
-        return Refuse(exit_code::kUsage, u"the game folder " + shown(options_.game) + u" does not exist");
-    }
-
     // Nothing is created, not even the documents folder, before the whole
     // package has been looked at.
-    auto check = check_package(*files_, options_.package);
-    if (!check) {
-        return Refuse(exit_code::kFailed,
-                      u"cannot read " + shown(options_.package) + u": " + utf8_to_utf16(check.error().message));
+    auto look = look_at_package(*files_, options_.package, shown(options_.package),
+                                command_ == RunCommand::Uninstall ? u"uninstaller" : u"package");
+    if (auto* refusal = std::get_if<PackageRefusal>(&look)) {
+        if (refusal->exit_status == exit_code::kDamaged) refusal->why += u"\nThe package was refused; nothing was written.";
+        return Refuse(refusal->exit_status, std::move(refusal->why));
     }
-    if (!check->damage.empty()) {
-        return Refuse(exit_code::kDamaged, u"package damaged: " + utf8_to_utf16(check->damage) +
-                                               u"\nThe package was refused; nothing was written.");
+    const PackageCheck* check = &std::get<PackageCheck>(look);
+    if (!options_.game.empty() && !folder_exists(*files_, options_.game)) {
+        return Refuse(exit_code::kUsage, u"the game folder " + shown(options_.game) + u" does not exist");
     }
     const bool uninstaller = check->mode == mod_description::kModeUninstaller;
     if (command_ == RunCommand::Install && uninstaller) {
