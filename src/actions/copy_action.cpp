@@ -283,6 +283,9 @@ Status TQXCopyAction::CarryOutGroup(Run& run) {
         // nothing: a file it could not write again is no failure then.
         if (automatic && !manager.Installator() && package.Seek(entry.contentAt) &&
             holds_package_bytes(files, package, entry.full, data_.DataSize)) {
+            // A staged file that an interrupted write left beside it goes,
+            // as a restore that stages to its name would take it away.
+            if (file_exists(files, staged_name(entry.full))) (void)files.remove_file(staged_name(entry.full));
             continue;
         }
         const std::u16string parent(path_parent(entry.full));
