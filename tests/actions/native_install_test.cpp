@@ -94,8 +94,14 @@ TEST(NativeInstall, TheResModsCleanUpNeverFollowsAFolderLink) {
     };
     // A link inside an empty text folder, and a version folder that is a link.
     const auto link = native(path_join(game, u"res_mods\\0.9.0\\text\\link"));
-    std::filesystem::create_directory_symlink(native(path_join(outside, u"empty")), link);
-    std::filesystem::create_directory_symlink(native(outside), native(path_join(game, u"res_mods\\0.9.1")));
+    std::error_code failed;
+    std::filesystem::create_directory_symlink(native(path_join(outside, u"empty")), link, failed);
+    if (!failed) {
+        std::filesystem::create_directory_symlink(native(outside), native(path_join(game, u"res_mods\\0.9.1")),
+                                                  failed);
+    }
+    // Windows gives links to administrators only.
+    if (failed) GTEST_SKIP() << "no folder links here: " << failed.message();
 
     PackagePlan plan;
     plan.description.mode = mod_description::kModeUninstaller;
