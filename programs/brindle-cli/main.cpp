@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
 #else
     const std::u16string kUninstallArguments = u"uninstall";
 #endif
+    keep_running_without_readers();
     const std::vector<std::u16string> args = program_arguments(argc, argv);
     Console console;
 

@@ -33,8 +33,13 @@ bool is_terminal(OutputStream stream);
 bool input_is_terminal();
 // Columns of the terminal behind the stream; 80 when it cannot be asked.
 int terminal_width(OutputStream stream);
-// Writes the text as it is (no line break added) and flushes it.
+// Writes the text as it is (no line break added) and flushes it. A stream
+// nobody reads any more (a closed pipe) takes the text quietly.
 void write_text(OutputStream stream, std::u16string_view text);
+// Output that cannot be written never ends the program: a run goes on when
+// the reader of its output has gone (`brindle-cli install ... | head`).
+// Called once at start-up.
+void keep_running_without_readers();
 // One line of standard input without its line break; nothing at the end of
 // the input.
 std::optional<std::u16string> read_input_line();

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -52,6 +53,12 @@ void write_text(OutputStream stream, std::u16string_view text) {
     std::FILE* file = file_of(stream);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fflush(file);
+}
+
+void keep_running_without_readers() {
+    // A write to a pipe without a reader then fails with EPIPE, which the
+    // writers ignore, instead of killing the program halfway through a run.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 std::optional<std::u16string> read_input_line() { return read_utf8_input_line(); }

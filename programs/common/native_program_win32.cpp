@@ -77,6 +77,10 @@ void write_text(OutputStream stream, std::u16string_view text) {
     std::fflush(file);
 }
 
+// Windows reports a write to a closed pipe as a failed write, which the
+// writers ignore.
+void keep_running_without_readers() {}
+
 std::optional<std::u16string> read_input_line() {
     HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     if (is_console(input)) {

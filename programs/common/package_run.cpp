@@ -12,6 +12,7 @@
 #include "common/exit_codes.h"
 #include "common/game_check.h"
 #include "common/game_folder_services.h"
+#include "common/known_layouts.h"
 #include "common/native_program.h"
 #include "common/package_check.h"
 #include "common/package_record_set.h"
@@ -20,6 +21,8 @@
 #include "common/program_shell.h"
 #include "common/run_progress.h"
 #include "engine/action_manager.h"
+#include "engine/byte_source.h"
+#include "engine/package_inspector.h"
 #include "engine/manager_phrases.h"
 #include "engine/package_reader.h"
 #include "platform/app_services.h"
@@ -33,6 +36,18 @@ namespace brindle {
 namespace {
 
 std::u16string shown(std::u16string_view path) { return u"'" + native_path_text(path) + u"'"; }
+
+// Whether `path` is a whole uninstaller without a single undo record: what
+// a run leaves that ended (was killed) before its first step changed
+// anything. It has nothing to put back and can be written afresh.
+bool holds_no_undo_records(FileSystem& files, std::u16string_view path) {
+    auto file = files.open(path, FileAccess::Read, kShareRead, FileDisposition::OpenExisting);
+    if (!file) return false;
+    auto source = FileByteSource::open(**file);
+    if (!source) return false;
+    auto inspection = inspect_package(*source, known_body_scanners());
+    return inspection && inspection->intact() && inspection->record_count == 0u;
+}
 
 class PackageRun {
 public:
@@ -205,7 +220,8 @@ int PackageRun::Install(TQXActionManager& manager, RunProgress& progress) {
     // An uninstaller already there belongs to an earlier installation of
     // this mod into this folder and holds the originals from before it: it
     // is kept, and this run writes none.
-    const bool reused = file_exists(*files_, uninstaller);
+    bool reused = file_exists(*files_, uninstaller);
+    if (reused && holds_no_undo_records(*files_, uninstaller) && files_->remove_file(uninstaller)) reused = false;
     auto created = create_missing_folders(*files_, path_parent(uninstaller));
     if (!created) {
         return Refuse(exit_code::kFailed, u"cannot create the uninstaller's folder: " +

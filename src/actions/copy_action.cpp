@@ -278,6 +278,16 @@ Status TQXCopyAction::CarryOutGroup(Run& run) {
         manager.DoAction(std::u16string(path_file_name(data_.Path)),
                          automatic ? Phrase(copy_phrase::kCopyingFile) : manager.Phrase(manager_phrase::kExtracting),
                          data_.Path);
+        // An uninstall or a rollback that finds the saved bytes in place
+        // (the step it undoes never got to change the file) writes
+        // nothing: a file it could not write again is no failure then.
+        if (automatic && !manager.Installator() && package.Seek(entry.contentAt) &&
+            holds_package_bytes(files, package, entry.full, data_.DataSize)) {
+            // A staged file that an interrupted write left beside it goes,
+            // as a restore that stages to its name would take it away.
+            if (file_exists(files, staged_name(entry.full))) (void)files.remove_file(staged_name(entry.full));
+            continue;
+        }
         const std::u16string parent(path_parent(entry.full));
         Status done = create_folders(files, parent);
         if (done) done = package.Seek(entry.contentAt);

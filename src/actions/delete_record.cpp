@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "actions/replace_string_fields.h"
 #include "base/text.h"
 
 namespace brindle {
@@ -32,8 +33,11 @@ Expected<std::u16string> text_of_field(std::span<const uint8_t> bytes, std::stri
         return package_damaged(std::string(field) + ": no NUL inside its " + std::to_string(bytes.size()) +
                                "-byte field");
     }
-    return utf8_to_utf16(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(nul - bytes.begin())));
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(nul - bytes.begin()));
+    // Decoding would turn each bad byte into U+FFFD, and two different
+    // names into one.
+    if (!is_valid_utf8(text)) return package_damaged(std::string(field) + " is not valid UTF-8");
+    return utf8_to_utf16(text);
 }
 
 Expected<DeleteEntry> entry_of(std::span<const uint8_t> bytes) {

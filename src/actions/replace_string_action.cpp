@@ -86,19 +86,36 @@ std::u16string TQXActionReplaseString::ReplaseString(std::u16string_view line, s
 
 size_t TQXActionReplaseString::FindString(EditedTextFile& file, std::u16string_view search,
                                           std::u16string_view replace, TSearchType searchType,
-                                          TReplaseType replaceType, bool wholeLine) {
+                                          TReplaseType replaceType, bool wholeLine, size_t* inPlace) {
+    size_t found = 0;
     // An empty search text would match every line, everywhere.
     if (search.empty()) return 0;
     std::vector<std::u16string> snapshot;
     snapshot.reserve(file.LineCount());
     for (size_t i = 0; i < file.LineCount(); ++i) snapshot.push_back(file.Line(i));
+    // Copies of the replace text right next to line `at`, upwards or downwards.
+    auto copies = [&](size_t at, bool above) {
+        size_t n = 0;
+        if (above) {
+            while (n < at && file.Line(at - n - 1) == replace) ++n;
+        } else {
+            while (at + n + 1 < file.LineCount() && file.Line(at + n + 1) == replace) ++n;
+        }
+        return n;
+    };
     // Maps a line of the snapshot to its place in the edited file.
     std::ptrdiff_t shift = 0;
     size_t changes = 0;
     for (size_t l = 0; l < snapshot.size(); ++l) {
         const std::u16string& line = snapshot[l];
+        // The matched line's place; insertions before it move it down.
+        size_t live = static_cast<size_t>(static_cast<std::ptrdiff_t>(l) + shift);
+        // The n-th match of a line wants n copies of an inserted line next
+        // to it; those already there (a second installation) are not added
+        // again, whichever side they go.
+        size_t nth = 0;
         for (const size_t position : matches(line, search, searchType)) {
-            const size_t live = static_cast<size_t>(static_cast<std::ptrdiff_t>(l) + shift);
+            ++nth;
             if (!wholeLine) {
                 file.SetLine(live, ReplaseString(line, replace, search.size(), position, replaceType));
                 ++changes;
@@ -112,19 +129,22 @@ size_t TQXActionReplaseString::FindString(EditedTextFile& file, std::u16string_v
                     lineDone = true;
                     break;
                 case TReplaseType::InsertBefore:
-                    // A second installation finds its line already there,
-                    // just before the matched one.
-                    if (file.Line(live) != replace && (live == 0 || file.Line(live - 1) != replace)) {
+                    if (file.Line(live) != replace && copies(live, true) < nth) {
                         file.InsertLine(live, std::u16string(replace));
+                        ++live;
                         ++shift;
                         ++changes;
+                    } else {
+                        ++found;
                     }
                     break;
                 case TReplaseType::InsertAfter:
-                    if (live + 1 >= file.LineCount() || file.Line(live + 1) != replace) {
+                    if (copies(live, false) < nth) {
                         file.InsertLine(live + 1, std::u16string(replace));
                         ++shift;
                         ++changes;
+                    } else {
+                        ++found;
                     }
                     break;
                 case TReplaseType::Delete:
@@ -139,6 +159,12 @@ size_t TQXActionReplaseString::FindString(EditedTextFile& file, std::u16string_v
             if (lineDone) break;
         }
     }
+    // A whole-line replacement that finds no line to replace may find the
+    // lines it makes.
+    if (changes == 0 && wholeLine && replaceType == TReplaseType::Replace) {
+        for (size_t i = 0; i < file.LineCount(); ++i) found += file.Line(i) == replace ? 1 : 0;
+    }
+    if (inPlace != nullptr) *inPlace = found;
     return changes;
 }
 
@@ -172,7 +198,7 @@ Expected<TQXActionReplaseString::Outcome> TQXActionReplaseString::Apply() {
                           std::to_string(data_.ReplaceType) + " in an N5 edit");
     }
     BRINDLE_TRY(const TargetPath target, resolve_target(manager, Files(), data_.EnVar, data_.Path));
-    if (!already_touched(manager, target.Full)) {
+    if (announce_file(manager, target.Full)) {
         manager.DoAction(std::u16string(path_file_name(target.Full)), Phrase(replace_string_phrase::kChangingFile),
                          target.Relative);
     }
@@ -183,10 +209,14 @@ Expected<TQXActionReplaseString::Outcome> TQXActionReplaseString::Apply() {
         return std::move(file).error();
     }
     if (file->LineCount() == 0) return Outcome::FileMissing;
+    size_t inPlace = 0;
     const size_t changes =
         FindString(*file, data_.Search, data_.Replace, static_cast<TSearchType>(data_.SearchType),
-                   static_cast<TReplaseType>(data_.ReplaceType), data_.WholeLine);
-    if (changes == 0) return Outcome::Done;
+                   static_cast<TReplaseType>(data_.ReplaceType), data_.WholeLine, &inPlace);
+    // An edit whose lines are there already (a second installation) writes
+    // the file unchanged all the same: the file is part of what the package
+    // installed, and a check of the installation finds it by that write.
+    if (changes == 0 && inPlace == 0) return Outcome::Done;
     BRINDLE_CHECK(save_edited_file(manager, Files(), Links()[1], target, data_.EnVar, *file));
     return Outcome::Done;
 }

@@ -37,9 +37,11 @@ public:
     bool WriteToReadme() override;
     std::u16string GetDiscriptionAction() override;
 
-    // Applies one edit to `file`; the number of changes made.
+    // Applies one edit to `file`; the number of changes made. `inPlace`, when
+    // given, receives the number of insertions found made already.
     static size_t FindString(EditedTextFile& file, std::u16string_view search, std::u16string_view replace,
-                             TSearchType searchType, TReplaseType replaceType, bool wholeLine);
+                             TSearchType searchType, TReplaseType replaceType, bool wholeLine,
+                             size_t* inPlace = nullptr);
     // The new text of `line` for a change inside it, for a match of
     // `searchLength` characters at the 1-based `position`.
     static std::u16string ReplaseString(std::u16string_view line, std::u16string_view replace, size_t searchLength,

@@ -17,7 +17,7 @@ Expected<ReplaceStringEdit> edit_of(std::span<const uint8_t> bytes) {
     edit.SearchType = load_u32(bytes.data());
     edit.ReplaceType = load_u32(bytes.data() + 4);
     size_t at = 8;
-    BRINDLE_TRY(edit.Path, record_text_field(bytes.subspan(at, kTextWidth), "N5 file path"));
+    BRINDLE_TRY(edit.Path, record_path_field(bytes.subspan(at, kTextWidth), "N5 file path"));
     at += kTextWidth;
     BRINDLE_TRY(edit.Search, record_text_field(bytes.subspan(at, kTextWidth), "N5 search text"));
     at += kTextWidth;
@@ -25,7 +25,7 @@ Expected<ReplaceStringEdit> edit_of(std::span<const uint8_t> bytes) {
     at += kTextWidth;
     edit.WholeLine = bytes[at] != 0;
     ++at;
-    BRINDLE_TRY(edit.EnVar, record_text_field(bytes.subspan(at, kEnVarWidth), "N5 environment folder"));
+    BRINDLE_TRY(edit.EnVar, record_path_field(bytes.subspan(at, kEnVarWidth), "N5 environment folder"));
     return edit;
 }
 

@@ -139,7 +139,7 @@ Status TQXActionGTASettings::InstallMod() {
 Expected<TQXActionGTASettings::Outcome> TQXActionGTASettings::Apply() {
     TQXActionManager& manager = *ActionManager();
     BRINDLE_TRY(const TargetPath target, resolve_target(manager, Files(), u"", data_.Path));
-    if (!already_touched(manager, target.Full)) {
+    if (announce_file(manager, target.Full)) {
         manager.DoAction(std::u16string(path_file_name(target.Full)), Phrase(settings_phrase::kChanging),
                          target.Relative);
     }

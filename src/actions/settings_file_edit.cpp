@@ -20,11 +20,12 @@ Status save_edited_file(TQXActionManager& manager, FileSystem& files, uint32_t r
     return edited.Save(files, target.Full);
 }
 
-bool already_touched(const TQXActionManager& manager, std::u16string_view full) {
+bool announce_file(TQXActionManager& manager, std::u16string_view full) {
+    if (!manager.FirstAnnouncement(full)) return false;
     for (const std::u16string& done : manager.BackedUpFiles()) {
-        if (equals_ignore_case(done, full)) return true;
+        if (equals_ignore_case(done, full)) return false;
     }
-    return false;
+    return true;
 }
 
 }  // namespace brindle

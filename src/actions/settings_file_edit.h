@@ -22,7 +22,8 @@ namespace brindle {
 Status save_edited_file(TQXActionManager& manager, FileSystem& files, uint32_t restoreNumber, const TargetPath& target,
                         std::u16string_view envVar, const EditedTextFile& edited);
 
-// Whether `full` was saved in this run already (announced once per run).
-bool already_touched(const TQXActionManager& manager, std::u16string_view full);
+// Whether a text action announces `full` now: once per run, and not at all
+// when another action saved it in this run already (it announced it then).
+bool announce_file(TQXActionManager& manager, std::u16string_view full);
 
 }  // namespace brindle

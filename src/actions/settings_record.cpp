@@ -12,7 +12,7 @@ namespace {
 Expected<SettingsEntry> entry_of(std::span<const uint8_t> bytes) {
     using settings_entry::kTextWidth;
     SettingsEntry entry;
-    BRINDLE_TRY(entry.Path, record_text_field(bytes.subspan(0, kTextWidth), "N6 file path"));
+    BRINDLE_TRY(entry.Path, record_path_field(bytes.subspan(0, kTextWidth), "N6 file path"));
     entry.Index = bytes[kTextWidth];
     BRINDLE_TRY(entry.Key, record_text_field(bytes.subspan(kTextWidth + 1, kTextWidth), "N6 key"));
     BRINDLE_TRY(entry.Value, record_text_field(bytes.subspan(2 * kTextWidth + 1, kTextWidth), "N6 value"));

@@ -49,6 +49,31 @@ std::u16string staged_name(std::u16string_view target) {
     return std::u16string(target) + std::u16string(kStagedSuffix);
 }
 
+bool holds_package_bytes(FileSystem& files, PackageReader& package, std::u16string_view target, uint64_t size) {
+    auto file = files.open(target, FileAccess::Read, kShareRead | kShareWrite, FileDisposition::OpenExisting);
+    if (!file) return false;
+    auto actual = (*file)->size();
+    if (!actual || *actual != size) return false;
+    constexpr size_t kChunk = 64 * 1024;
+    std::vector<uint8_t> expected(static_cast<size_t>(std::min<uint64_t>(size, kChunk)));
+    std::vector<uint8_t> found(expected.size());
+    for (uint64_t left = size; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, kChunk));
+        if (!package.Read(std::span(expected).first(n), "N1 file content")) return false;
+        size_t filled = 0;
+        while (filled < n) {
+            auto got = (*file)->read(std::span(found).subspan(filled, n - filled));
+            if (!got || *got == 0) return false;
+            filled += *got;
+        }
+        if (!std::equal(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(n), found.begin())) {
+            return false;
+        }
+        left -= n;
+    }
+    return true;
+}
+
 Status stage_from_package(FileSystem& files, PackageReader& package, std::u16string_view target, uint64_t size,
                           std::span<uint8_t> buffer, uint64_t& left) {
     left = size;

@@ -51,6 +51,11 @@ std::u16string staged_name(std::u16string_view target);
 Status stage_from_package(FileSystem& files, PackageReader& package, std::u16string_view target, uint64_t size,
                           std::span<uint8_t> buffer, uint64_t& left);
 
+// Whether `target` holds exactly the `size` bytes at `package`'s position:
+// a restore that finds the original in place has nothing to write. Reads
+// the package on from its position; false when the target cannot be read.
+bool holds_package_bytes(FileSystem& files, PackageReader& package, std::u16string_view target, uint64_t size);
+
 // Flushes the staged files of `targets` together, then renames each over
 // its target in order. `published` gets how many were renamed; after a
 // failure the files from there on are still staged, for the caller to

@@ -79,18 +79,13 @@ Status ModRegistration::SaveModInfoToRegisry(std::u16string_view name, std::u16s
     if (services_.registry == nullptr) return no_registry();
     Registry& registry = *services_.registry;
     const std::u16string folderKey = folder_key(game, folder);
-    std::u16string model(trim(manager_.PackageIni().ReadString(kModelSection, u"REPLASE_MODEL", kNoModel)));
-    // An empty model would name the Models key itself, and the uninstaller
-    // would remove every model entry with it.
-    if (model.empty()) model = kNoModel;
+    const std::u16string entryKey = EntryKey(game, folder, id);
     // Without an id the entry's key would be the folder's own key, which
     // holds the account and every other mod.
-    if (model == kNoModel && id.empty()) {
+    if (entryKey.empty()) {
         return make_error("the package names no mod id (ID_MOD); the mod was not registered",
                           win_error::kInvalidParameter);
     }
-    const std::u16string entryKey =
-        model == kNoModel ? folderKey + u"\\" + std::u16string(id) : folderKey + u"\\Models\\" + model;
     const ModEntryFacts facts{std::u16string(name),      std::u16string(id),        manager_.Description(),
                               manager_.UninstallFile(), manager_.FileName(), user_decimal_separator()};
 
@@ -127,6 +122,21 @@ Status ModRegistration::SaveModInfoToRegisry(std::u16string_view name, std::u16s
         }
         return {};
     });
+}
+
+std::u16string ModRegistration::EntryKey(std::u16string_view game, std::u16string_view folder,
+                                         std::u16string_view id) const {
+    std::u16string model(trim(manager_.PackageIni().ReadString(kModelSection, u"REPLASE_MODEL", kNoModel)));
+    // An empty model would name the Models key itself, and the uninstaller
+    // would remove every model entry with it.
+    if (model.empty()) model = kNoModel;
+    if (model == kNoModel && id.empty()) return {};
+    const std::u16string folderKey = folder_key(game, folder);
+    return model == kNoModel ? folderKey + u"\\" + std::u16string(id) : folderKey + u"\\Models\\" + model;
+}
+
+std::u16string ModRegistration::ModEntryKey() const {
+    return EntryKey(kGame, manager_.RegisteredGamePath(), manager_.PackageIni().ReadString(kModSection, u"ID_MOD", u""));
 }
 
 int ModRegistration::ReadFolderAccount(std::u16string_view game, std::u16string_view folder) {
@@ -173,16 +183,7 @@ Status ModRegistration::RemoveModInfoFromRegistry(std::u16string_view /*name*/, 
                                                   std::u16string_view folder, std::u16string_view id) {
     if (services_.registry == nullptr) return no_registry();
     Registry& registry = *services_.registry;
-    // The folder the installation registered under, as it wrote it.
-    std::u16string recorded = manager_.PackageIni().ReadString(kModSection, u"UNINSTALL_PATH", u"");
-    // An installation recorded the folder as written; the registry names
-    // it as its programs see it.
-    if (recorded.empty()) {
-        recorded = folder;
-    } else if (const auto& registryFolder = manager_.Services().registry_folder) {
-        recorded = registryFolder(recorded);
-    }
-    if (!recorded.empty() && !is_path_separator(recorded.back())) recorded += u'\\';
+    const std::u16string recorded = RecordedFolder(folder);
 
     BRINDLE_TRY(const bool gameKnown, registry.key_exists(kRoot, game_key(game)));
     if (!gameKnown) return {};
@@ -198,17 +199,40 @@ Status ModRegistration::RemoveModInfoFromRegistry(std::u16string_view /*name*/, 
     return registry.delete_key(kRoot, key);
 }
 
+std::u16string ModRegistration::RecordedFolder(std::u16string_view folder) const {
+    // The folder the installation registered under, as it wrote it.
+    std::u16string recorded = manager_.PackageIni().ReadString(kModSection, u"UNINSTALL_PATH", u"");
+    // An installation recorded the folder as written; the registry names
+    // it as its programs see it.
+    if (recorded.empty()) {
+        recorded = folder;
+    } else if (const auto& registryFolder = manager_.Services().registry_folder) {
+        recorded = registryFolder(recorded);
+    }
+    if (!recorded.empty() && !is_path_separator(recorded.back())) recorded += u'\\';
+    return recorded;
+}
+
 Status ModRegistration::DeleteShorcutFromProgramms() {
     // Only the account number of this folder's own key says which Start-menu
     // folder holds the shortcut. Without one (a folder found fresh, or never
     // registered) the number at hand belongs to another folder, or to none:
     // a shortcut of the same name there is another installation's.
-    const int account = ReadFolderAccount(kGame, manager_.RegisteredGamePath());
+    // The folder is the one the installation registered, however the game
+    // folder was named for this uninstall.
+    const int account = ReadFolderAccount(kGame, RecordedFolder(manager_.RegisteredGamePath()));
     if (account < 0) return no_registry();
     if (account == 0) return {};
     currentAccount_ = account;
     BRINDLE_TRY(const std::u16string folder, ProgrammsFolder(account));
-    return services_.start_menu->delete_shortcut(folder, shortcut_name(manager_.FileName()));
+    BRINDLE_CHECK(services_.start_menu->delete_shortcut(folder, shortcut_name(manager_.FileName())));
+    // The account's folder and the maker's folder above it go once they
+    // are empty; either holding anything else stays.
+    if (services_.files.remove_folder(folder)) {
+        const std::u16string_view maker = path_parent(folder);
+        if (equals_ignore_case(path_file_name(maker), kStartMenuMakerFolder)) (void)services_.files.remove_folder(maker);
+    }
+    return {};
 }
 
 Status ModRegistration::DeleteProgrammsFolder() { return DeleteProgrammsFolderOf(currentAccount_); }

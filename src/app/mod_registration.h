@@ -86,6 +86,9 @@ public:
     // returns CurrentAccount (-1 when the registry cannot be used at all).
     // A folder without a key leaves CurrentAccount as it was.
     int GetCurrentAccount(std::u16string_view game);
+    // The key SaveModInfo writes the mod's entry to in the current game
+    // folder; empty when the package names no model and no mod id.
+    std::u16string ModEntryKey() const;
 
     // Creates the Start-menu shortcut to UninstallFile in the folder of the
     // current account (installer, normal mode only). An existing shortcut
@@ -127,6 +130,12 @@ public:
     std::u16string UninstallerPlace() const;
 
 private:
+    // The game folder the running uninstaller was written for, as the
+    // registry names it (`folder` when it records none), with a trailing
+    // separator.
+    std::u16string RecordedFolder(std::u16string_view folder) const;
+    // The entry key of a mod in `folder`; empty when there is none to write.
+    std::u16string EntryKey(std::u16string_view game, std::u16string_view folder, std::u16string_view id) const;
     // The "AccountNum" of `folder`'s own key: 0 when the key or the value
     // is missing, -1 when the registry cannot be used.
     int ReadFolderAccount(std::u16string_view game, std::u16string_view folder);

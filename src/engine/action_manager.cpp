@@ -112,6 +112,10 @@ bool TQXActionManager::ClaimFirstTouch(std::u16string_view fullPath) {
     return true;
 }
 
+bool TQXActionManager::FirstAnnouncement(std::u16string_view fullPath) {
+    return announced_.insert(touch_key(fullPath)).second;
+}
+
 bool TQXActionManager::ClaimFirstTouch(std::u16string_view container, std::u16string_view item) {
     // '|' cannot occur in a Windows path, so no container and item pair can
     // stand for another pair or for a whole file.

@@ -221,6 +221,10 @@ public:
     // The same for an item inside a container: an entry of an archive, a
     // key of a settings file.
     bool ClaimFirstTouch(std::u16string_view container, std::u16string_view item);
+    // True the first time in a run that a file (its full resolved path) is
+    // announced as being changed, whether or not an uninstaller is written:
+    // a file edited by many entries shows one status line.
+    bool FirstAnnouncement(std::u16string_view fullPath);
 
     TRVMemIniFile& PackageIni() { return *packageIni_; }
     TRVMemIniFile& JournalIni() { return *journalIni_; }
@@ -384,6 +388,7 @@ private:
     std::vector<std::u16string> doneActions_;
     std::vector<std::u16string> backedUpFiles_;
     std::set<std::u16string> backedUpKeys_;
+    std::set<std::u16string> announced_;
 
     std::unique_ptr<TRVMemIniFile> packageIni_;
     std::unique_ptr<TRVMemIniFile> journalIni_;

@@ -69,6 +69,7 @@ RunOutcome TQXActionManager::Start() {
     actionFailed_ = false;
     backedUpFiles_.clear();
     backedUpKeys_.clear();
+    announced_.clear();
     selfDeleteDone_ = false;
 
     auto refuse = [&](Error error) {
@@ -452,11 +453,20 @@ Status TQXActionManager::FinalizeReadme() {
 }
 
 void TQXActionManager::RemoveEmptyTextFolders() {
+    // A level that is a folder link leads out of the game folder: nothing
+    // below it is the game's to remove.
+    auto plain_folder = [&](std::u16string_view path) {
+        auto attributes = services_.files.attributes(path);
+        return attributes && (*attributes & file_attr::kDirectory) != 0 &&
+               (*attributes & file_attr::kReparsePoint) == 0;
+    };
+    const std::u16string resMods = gamePath_ + u"res_mods";
+    if (!plain_folder(resMods)) return;
     for (const auto version : kResModsVersions) {
-        std::u16string folder = gamePath_ + u"res_mods\\";
-        folder += version;
-        folder += u"\\text";
-        if (folder_exists(services_.files, folder)) (void)remove_empty_folder_tree(services_.files, folder);
+        const std::u16string versionFolder = resMods + u"\\" + std::u16string(version);
+        if (!plain_folder(versionFolder)) continue;
+        const std::u16string folder = versionFolder + u"\\text";
+        if (plain_folder(folder)) (void)remove_empty_folder_tree(services_.files, folder);
     }
 }
 

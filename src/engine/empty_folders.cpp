@@ -8,9 +8,10 @@ namespace brindle {
 
 namespace {
 
-// Deeper trees are kept rather than walked: a folder link that leads back
-// up would otherwise never end.
+// Deeper trees are kept rather than walked.
 constexpr int kMaxDepth = 64;
+
+bool is_link(uint32_t attributes) { return (attributes & file_attr::kReparsePoint) != 0; }
 
 bool remove_tree(FileSystem& files, std::u16string_view folder, int depth) {
     if (depth > kMaxDepth) return false;
@@ -18,7 +19,12 @@ bool remove_tree(FileSystem& files, std::u16string_view folder, int depth) {
     if (!entries) return false;
     bool empty = true;
     for (const FolderEntry& entry : *entries) {
-        if (!entry.is_folder || !remove_tree(files, path_join(folder, entry.name), depth + 1)) empty = false;
+        // A folder link is an entry like a file: what it leads to is not
+        // this tree's, and it stays.
+        if (!entry.is_folder || is_link(entry.attributes) ||
+            !remove_tree(files, path_join(folder, entry.name), depth + 1)) {
+            empty = false;
+        }
     }
     return empty && files.remove_folder(folder).has_value();
 }
@@ -26,7 +32,10 @@ bool remove_tree(FileSystem& files, std::u16string_view folder, int depth) {
 }  // namespace
 
 bool remove_empty_folder_tree(FileSystem& files, std::u16string_view folder) {
-    return remove_tree(files, path_without_trailing_separator(folder), 0);
+    const std::u16string_view top = path_without_trailing_separator(folder);
+    auto attributes = files.attributes(top);
+    if (!attributes || is_link(*attributes)) return false;
+    return remove_tree(files, top, 0);
 }
 
 }  // namespace brindle

@@ -10,7 +10,9 @@ namespace brindle {
 
 // Removes `folder` bottom-up when every entry in it is a folder that is
 // itself removed this way; a folder holding a file anywhere below stays,
-// and so do its parents. True when `folder` is gone.
+// and so do its parents. Folder links are never followed: a link stays,
+// and so does the folder holding it; `folder` itself as a link is left
+// alone. True when `folder` is gone.
 bool remove_empty_folder_tree(FileSystem& files, std::u16string_view folder);
 
 }  // namespace brindle

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "actions/delete_record.h"
 #include "base/bytes.h"
@@ -83,6 +84,9 @@ Expected<InstallCheck> check_installation(FileSystem& files, Registry* registry,
     InstallCheck check;
     TrialRun trial(files, registry, shell, request.registry_folder);
     TrialRequest run{request.package, request.game, {}, false, request.language};
+    // A registered mod's entry may share its key with the registry
+    // records' model entries, and the registration writes last.
+    run.replay_registration = true;
     BRINDLE_TRY(const TrialResult result, trial.Run(run));
     if (!result.installer) return make_error("the file is an uninstaller, not an installer");
     if (result.outcome == RunOutcome::NotStarted) return make_error(result.error);
@@ -123,7 +127,16 @@ Expected<InstallCheck> check_installation(FileSystem& files, Registry* registry,
         check.items.push_back({CheckedItem::Kind::DeletedFile, attributes ? ItemState::Changed : ItemState::Intact,
                                path, {}, {}});
     }
+    // The values the records wrote are the items; the registration's own
+    // values are not the package's.
+    std::set<std::tuple<int, std::u16string, std::u16string>> written;
+    const auto& registryChanges = trial.RegistryOverlay().Changes();
+    for (size_t i = 0; i < result.record_registry_changes && i < registryChanges.size(); ++i) {
+        const OverlayRegistryChange& change = registryChanges[i];
+        written.emplace(static_cast<int>(change.root), to_upper(change.key), to_upper(change.name));
+    }
     for (const RegistryValueChange& value : changes.registry) {
+        if (written.count({static_cast<int>(value.root), to_upper(value.key), to_upper(value.name)}) == 0) continue;
         check.items.push_back({CheckedItem::Kind::RegistryValue, StateOf(value.kind),
                                std::u16string(registry_root_name(value.root)) + u"\\" + value.key, value.name, {}});
     }

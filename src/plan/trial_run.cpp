@@ -1,6 +1,7 @@
 #include "plan/trial_run.h"
 
 #include "actions/install_actions.h"
+#include "app/mod_registration.h"
 #include "app/uninstaller_place.h"
 #include "base/path.h"
 #include "base/text.h"
@@ -117,7 +118,16 @@ Expected<TrialResult> TrialRun::Run(const TrialRequest& request) {
     } else {
         manager.SetCreatingBacup(false);
     }
+    ModRegistration registration(manager, RegistrationServices{files_, &registry_});
+    bool registered = false;
+    if (result.installer && request.replay_registration) {
+        const std::u16string entry = registration.ModEntryKey();
+        registered = !entry.empty() && registry_.read_value(RegistryRoot::LocalMachine, entry, u"uninst").has_value();
+        if (registered && manager.UninstallFile().empty()) manager.SetUninstallFile(registration.UninstallerPlace());
+    }
     result.outcome = manager.Start();
+    result.record_registry_changes = registry_.Changes().size();
+    if (registered && result.outcome == RunOutcome::Completed) (void)registration.SaveModInfo();
     if (!result.uninstaller.empty() && !file_exists(files_, result.uninstaller)) {
         for (auto folder = madeFolders.rbegin(); folder != madeFolders.rend(); ++folder) {
             (void)files_.remove_folder(*folder);

@@ -38,6 +38,11 @@ struct TrialRequest {
     // Clear: no uninstaller is written and no original saved.
     bool write_uninstaller = true;
     std::u16string language = u"EN";
+    // Set: when the registry records this mod as installed in the game
+    // folder already (its entry names an uninstaller), a completed run is
+    // followed by the registration an installation makes, so that values
+    // both write end as an installation leaves them.
+    bool replay_registration = false;
 };
 
 struct TrialResult {
@@ -49,6 +54,9 @@ struct TrialResult {
     bool wrote_uninstaller = false;
     std::vector<std::u16string> failures;
     std::string error;  // why it did not start
+    // How many of the registry overlay's changes the records made; the
+    // replayed registration's follow them.
+    size_t record_registry_changes = 0;
 };
 
 class TrialRun {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "base/path.h"
 #include "base/text.h"
@@ -12,6 +13,27 @@ namespace brindle {
 namespace {
 
 constexpr uint64_t kPage = 64 * 1024;
+
+// The longest name one folder entry may have: 255 UTF-16 units on
+// Windows, 255 bytes (of UTF-8) elsewhere.
+constexpr size_t kLongestName = 255;
+
+std::optional<std::u16string> overlong_name(std::u16string_view path) {
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = start;
+        while (end < path.size() && !is_path_separator(path[end])) ++end;
+        const std::u16string_view name = path.substr(start, end - start);
+#ifdef _WIN32
+        const size_t length = name.size();
+#else
+        const size_t length = utf16_to_utf8(name).size();
+#endif
+        if (length > kLongestName) return std::u16string(name);
+        start = end + 1;
+    }
+    return std::nullopt;
+}
 
 Error Failure(std::u16string_view path, std::string_view what, uint32_t code) {
     return make_error(std::string(what) + ": " + utf16_to_utf8(path), code);
@@ -219,6 +241,11 @@ Expected<std::pair<std::u16string, std::u16string>> OverlayFileSystem::Resolve(s
     if (!path_is_absolute(path)) {
         BRINDLE_TRY(const std::u16string here, current_folder());
         full = path_join(here, path);
+    }
+    // A name the system below could never hold is refused as it refuses
+    // it, so that a trial run meets what the real run meets.
+    if (const auto name = overlong_name(full)) {
+        return Failure(full, "the name \"" + utf16_to_utf8(*name) + "\" is too long", win_error::kFilenameTooLong);
     }
     std::u16string key = KeyOf(full);
     return std::pair{std::move(full), std::move(key)};

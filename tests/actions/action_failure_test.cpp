@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "actions/actions_test_support.h"
+#include "actions/replace_string_record.h"
+#include "actions/settings_record.h"
 #include "base/text.h"
 #include "engine/manager_phrases.h"
 #include "platform/file_util.h"
@@ -286,6 +288,106 @@ TEST_F(ActionFailure, RollbackThatCannotRestoreAFileReportsItAndKeepsTheUninstal
     Installer uninstaller(env, kUninstaller);
     EXPECT_EQ(uninstaller.Run(), RunOutcome::Completed);
     EXPECT_EQ(world(env.files), before);
+}
+
+// A folder where nothing new can be made and nothing removed (an immutable
+// folder, or a read-only one of another user): its files can be read and
+// written in place only.
+class FrozenFolder final : public FileSystem {
+public:
+    FrozenFolder(FileSystem& inner, std::u16string folder) : inner_(inner), folder_(to_upper(folder)) {}
+
+    Expected<std::unique_ptr<File>> open(std::u16string_view path, FileAccess access, uint32_t share,
+                                         FileDisposition disposition) override {
+        if (Inside(path) && !file_exists(inner_, path)) return Refused(path);
+        return inner_.open(path, access, share, disposition);
+    }
+    Expected<uint32_t> attributes(std::u16string_view path) override { return inner_.attributes(path); }
+    Status set_attributes(std::u16string_view path, uint32_t attributes) override {
+        return inner_.set_attributes(path, attributes);
+    }
+    Status remove_file(std::u16string_view path) override {
+        return Inside(path) ? Status(Refused(path)) : inner_.remove_file(path);
+    }
+    Status rename(std::u16string_view from, std::u16string_view to, bool replace) override {
+        return Inside(from) || Inside(to) ? Status(Refused(to)) : inner_.rename(from, to, replace);
+    }
+    Status create_folder(std::u16string_view path) override {
+        return Inside(path) ? Status(Refused(path)) : inner_.create_folder(path);
+    }
+    Status remove_folder(std::u16string_view path) override {
+        return Inside(path) ? Status(Refused(path)) : inner_.remove_folder(path);
+    }
+    Expected<std::vector<FolderEntry>> list_folder(std::u16string_view path) override { return inner_.list_folder(path); }
+    Expected<std::u16string> current_folder() override { return inner_.current_folder(); }
+    Status set_current_folder(std::u16string_view path) override { return inner_.set_current_folder(path); }
+    Status flush_folder(std::u16string_view path) override { return inner_.flush_folder(path); }
+
+private:
+    bool Inside(std::u16string_view path) const { return to_upper(path).starts_with(folder_ + u"\\"); }
+    static Error Refused(std::u16string_view path) {
+        return make_error("refused in a frozen folder: " + utf16_to_utf8(path), 5);
+    }
+
+    FileSystem& inner_;
+    std::u16string folder_;
+};
+
+TEST_F(ActionFailure, ARollbackThatFindsTheOriginalsInPlaceWritesNothingAndLeavesNothing) {
+    put_file(env.files, u"\\game\\data\\second.cfg", "original second");
+    before = world(env.files);
+    WritePackage({copy_record({{"data\\handling.cfg", "modded handling", ""}, {"data\\second.cfg", "modded", ""}})});
+    FrozenFolder frozen(env.files, u"\\game\\data");
+    Installer installer(EngineServices{frozen, env.dialogs, env.shell, env.selfDelete}, kPackagePath);
+    // Both originals were saved before the first write failed; neither
+    // file changed, so the rollback has nothing to write back.
+    EXPECT_EQ(installer.Run(), RunOutcome::RolledBack);
+    EXPECT_EQ(installer.manager.Failures().size(), 1u);
+    EXPECT_FALSE(file_exists(env.files, kUninstaller));
+    EXPECT_EQ(world(env.files), before);
+    EXPECT_TRUE(staged_leftovers(env.files).empty());
+}
+
+// A record whose path is "data\\X.txt", its X made a byte that UTF-8 never
+// holds.
+PackageRecord with_bad_byte(PackageRecord record) {
+    const std::string marker = "data\\X.txt";
+    auto at = std::search(record.body.begin(), record.body.end(), marker.begin(), marker.end());
+    EXPECT_NE(at, record.body.end());
+    if (at != record.body.end()) at[5] = 0xFF;
+    return record;
+}
+
+PackageRecord encoded(char letter, uint32_t number, Expected<std::vector<uint8_t>> body) {
+    EXPECT_TRUE(body);
+    return PackageRecord{letter, number, body ? std::move(*body) : std::vector<uint8_t>{}};
+}
+
+// Decoding would turn the byte into U+FFFD: two different names would be
+// one, and a file that is not the record's would be changed.
+TEST_F(ActionFailure, APathThatIsNotUtf8IsRefused) {
+    put_file(env.files, u"\\game\\data\\\uFFFD.txt", "a file the record does not name");
+    before = world(env.files);
+    const std::vector<PackageRecord> records = {
+        with_bad_byte(copy_record({{"data\\X.txt", "new", ""}})),
+        with_bad_byte(delete_record({{u"data\\X.txt", u""}})),
+        with_bad_byte(encoded('N', 5,
+                              encode_replace_string_record(std::vector<ReplaceStringEdit>{
+                                  ReplaceStringEdit{0, 0, u"data\\X.txt", u"a", u"b", true, u""}}))),
+        with_bad_byte(encoded('N', 6, encode_settings_record(
+                                                 std::vector<SettingsEntry>{SettingsEntry{u"data\\X.txt", 0, u"a", u"b"}}))),
+    };
+    for (const PackageRecord& record : records) {
+        SCOPED_TRACE(std::string(1, record.letter) + std::to_string(record.number));
+        env.dialogs.clear();
+        WritePackage({record});
+        Installer installer(env);
+        EXPECT_NE(installer.Run(), RunOutcome::Completed);
+        EXPECT_EQ(world(env.files), before);
+        ASSERT_FALSE(installer.manager.Failures().empty());
+        EXPECT_NE(utf16_to_utf8(installer.manager.Failures()[0]).find("not valid UTF-8"), std::string::npos)
+            << utf16_to_utf8(installer.manager.Failures()[0]);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -73,6 +74,50 @@ TEST(NativeInstall, InstallsAndUninstallsOnTheRealFileSystem) {
     after.erase(u"Tessaly\\uninstall.exe");
     EXPECT_EQ(after, before);
     EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST(NativeInstall, TheResModsCleanUpNeverFollowsAFolderLink) {
+    TempFolder temp;
+    const std::unique_ptr<FileSystem> files = make_native_file_system();
+    FakeDialogs dialogs;
+    FakeShell shell(temp.path(u"Documents"), files.get());
+    FakeSelfDelete selfDelete;
+    const std::u16string game = temp.path(u"game");
+    const std::u16string outside = temp.path(u"outside");
+    ASSERT_TRUE(create_folders(*files, path_join(outside, u"empty\\deeper")));
+    ASSERT_TRUE(create_folders(*files, path_join(outside, u"text\\lc_messages")));
+    ASSERT_TRUE(create_folders(*files, path_join(game, u"res_mods\\0.9.0\\text")));
+    ASSERT_TRUE(create_folders(*files, path_join(game, u"res_mods\\0.8.4\\text\\lc_messages")));
+    auto native = [](std::u16string path) {
+        std::replace(path.begin(), path.end(), u'\\', u'/');
+        return std::filesystem::path(path);
+    };
+    // A link inside an empty text folder, and a version folder that is a link.
+    const auto link = native(path_join(game, u"res_mods\\0.9.0\\text\\link"));
+    std::error_code failed;
+    std::filesystem::create_directory_symlink(native(path_join(outside, u"empty")), link, failed);
+    if (!failed) {
+        std::filesystem::create_directory_symlink(native(outside), native(path_join(game, u"res_mods\\0.9.1")),
+                                                  failed);
+    }
+    // Windows gives links to administrators only.
+    if (failed) GTEST_SKIP() << "no folder links here: " << failed.message();
+
+    PackagePlan plan;
+    plan.description.mode = mod_description::kModeUninstaller;
+    plan.description.game_id = 1;
+    const std::u16string uninstaller = temp.path(u"uninstall.exe");
+    engine_test::put_file(*files, uninstaller, engine_test::build_package(plan).bytes);
+    const EngineServices services{*files, dialogs, shell, selfDelete};
+    {
+        Installer uninstall(services, uninstaller);
+        uninstall.manager.wGamePath(game);
+        EXPECT_EQ(uninstall.Run(), RunOutcome::Completed);
+    }
+    EXPECT_FALSE(folder_exists(*files, path_join(game, u"res_mods\\0.8.4\\text")));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(folder_exists(*files, path_join(outside, u"empty\\deeper")));
+    EXPECT_TRUE(folder_exists(*files, path_join(outside, u"text\\lc_messages")));
 }
 
 }  // namespace

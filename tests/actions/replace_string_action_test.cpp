@@ -67,6 +67,12 @@ std::vector<ReplaceCase> replace_cases() {
          "A\nX\nB\nY\nC\n"},
         {"a line holding the text twice gets two insertions", kGtaDat, "a;a\r\nb\r\n",
          {replace_record({edit(kContains, kAfter, "a", "new")})}, "a;a\r\nnew\r\nnew\r\nb\r\n"},
+        {"a line holding the text twice gets two insertions before it too", kGtaDat, "a;a\r\nb\r\n",
+         {replace_record({edit(kContains, kBefore, "a", "new")})}, "new\r\nnew\r\na;a\r\nb\r\n"},
+        {"two insertions on each side are not repeated by a second record", kGtaDat, "a;a\r\n",
+         {replace_record({edit(kContains, kBefore, "a", "x"), edit(kContains, kAfter, "a", "y")}),
+          replace_record({edit(kContains, kBefore, "a", "x"), edit(kContains, kAfter, "a", "y")})},
+         "x\r\nx\r\na;a\r\ny\r\ny\r\n"},
         {"a line holding the text twice is deleted once", kGtaDat, "keep 1\r\nx x\r\nkeep 2\r\n",
          {replace_record({edit(kContains, kDelete, "x", "")})}, "keep 1\r\nkeep 2\r\n"},
         {"changes inside the line", kGtaDat, "FPS 25\r\nLIMIT 1\r\n",
@@ -127,6 +133,22 @@ TEST(ReplaceStringAction, AnEmptySearchTextMatchesNothing) {
         EXPECT_EQ(TQXActionReplaseString::FindString(*file, u"", u"X", search, kDelete, true), 0u);
     }
     EXPECT_EQ(file->Bytes(), std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+TEST(ReplaceStringAction, InsertionsBeforeAndAfterCountAlikeAndAreFoundAgain) {
+    for (const TReplaseType type : {kBefore, kAfter}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const std::string text = "a;a\r\nb\r\n";
+        auto file = EditedTextFile::Parse(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "x");
+        ASSERT_TRUE(file);
+        size_t inPlace = 9;
+        EXPECT_EQ(TQXActionReplaseString::FindString(*file, u"a", u"new", kContains, type, true, &inPlace), 2u);
+        EXPECT_EQ(inPlace, 0u);
+        EXPECT_EQ(file->LineCount(), 4u);
+        EXPECT_EQ(TQXActionReplaseString::FindString(*file, u"a", u"new", kContains, type, true, &inPlace), 0u);
+        EXPECT_EQ(inPlace, 2u);
+        EXPECT_EQ(file->LineCount(), 4u);
+    }
 }
 
 TEST(ReplaceStringAction, ManualModeDescribesTheEditsInTheReadme) {

@@ -20,6 +20,7 @@
 #include "base/text.h"
 #include "brindle-fixture/game_fixture.h"
 #include "e2e/e2e_support.h"
+#include "presentation/test_pictures.h"
 #include "platform/native_file_system.h"
 
 namespace brindle::e2e {
@@ -255,6 +256,66 @@ TEST_F(PlanVerify, VerifyFindsAnInstallationIntactThenEachLaterChange) {
     const ProgramRun text = cli({"verify", package.string(), "--game", game_.string()});
     EXPECT_EQ(text.exit_code, 5);
     EXPECT_NE(text.out.find("missing: file gta_sa.exe"), std::string::npos) << text.out;
+}
+
+// One package holding every kind of record, a model choice whose model the
+// registry record also names, and a file only the replace-string action
+// edits: registered as the installer registers it, then verified at once.
+TEST_F(PlanVerify, AnInstallationVerifiedAtOnceIsIntactForEveryRecordKind) {
+    write_bytes(game_ / "data" / "gta.dat", "IDE DATA\\VEHICLES.IDE\r\n");
+    const std::vector<uint8_t> picture = test_pictures::png(4, 4, 2);
+    write_bytes(root_ / "411.png", std::string(picture.begin(), picture.end()));
+    std::string records = kMixedRecords;
+    records.insert(records.rfind(']'), R"(,
+        {"id": "N5", "edits": [{"file": "data\\gta.dat", "search": "IDE DATA\\VEHICLES.IDE", "match": "equals",
+                                "action": "insert after", "replace": "IDE DATA\\MOD.IDE"}]})");
+    const fs::path package = root_ / "downloads" / "every.exe";
+    fs::create_directories(package.parent_path());
+    const ProgramRun packed = pack(R"({"description": {"name": "Registered mod", "game_id": 2, "mod_id": 77},
+        "tags": {"model": "Cheetah", "model_id": 411},
+        "models": {"pages": [{"kind": 1, "names": {"en": "All"}, "models": [
+            {"id": 411, "picture": "411.png", "names": {"en": "Cheetah"}}]}]},
+        "records": )" + records + "}",
+                                   package);
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+    const ProgramRun installed = cli({"install", package.string(), "--game", game_.string(), "--silent"});
+    ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
+    // The registration wrote the model's entry over the record's values.
+    const ProgramRun dumped = cli({"registry", "dump"});
+    ASSERT_NE(dumped.out.find("\"uninst\"=\"Uninstall(Cheetah)every.exe\""), std::string::npos) << dumped.out;
+    ASSERT_NE(dumped.out.find("\"Name\"=\"Registered mod\""), std::string::npos) << dumped.out;
+
+    const ProgramRun run = cli({"verify", package.string(), "--game", game_.string(), "--json"});
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    const json intact = json::parse(run.out);
+    EXPECT_TRUE(intact["intact"].get<bool>()) << intact.dump(2);
+    std::set<std::string> kinds;
+    std::set<std::string> paths;
+    for (const json& item : intact["items"]) {
+        kinds.insert(item["kind"]);
+        paths.insert(item["path"]);
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"file", "deleted file", "archive entry", "registry value"}))
+        << intact.dump(2);
+    EXPECT_EQ(paths.count("data/handling.cfg"), 1u) << intact.dump(2);
+    EXPECT_EQ(paths.count("data/gta.dat"), 1u) << intact.dump(2);
+}
+
+// A name longer than the file system holds fails the installation; the
+// plan makes the same check and says so.
+TEST_F(PlanVerify, PlanAndInstallAgreeOnANameTooLongForTheFileSystem) {
+    const fs::path package = make_package(
+        "long.exe", {},
+        R"([{"id": "N1", "files": [{"source": "mod/new.txt", "target": "data\\)" + std::string(300, 'n') +
+            R"(.txt"}]}])");
+    const Snapshot before = snapshot(game_);
+    const json planned = plan(package, 1);
+    EXPECT_EQ(planned["outcome"], "fails and is rolled back") << planned.dump(2);
+    ASSERT_FALSE(planned["failures"].empty());
+    const ProgramRun installed =
+        cli({"install", package.string(), "--game", game_.string(), "--silent", "--no-register"});
+    EXPECT_EQ(installed.exit_code, 1) << installed.out << installed.err;
+    EXPECT_EQ(snapshot(game_), before);
 }
 
 TEST_F(PlanVerify, PlanNamesWhatAnInstalledModChangedAlready) {

@@ -111,7 +111,8 @@ TEST_F(Registration, InstallRegistersAndUninstallUnregisters) {
     // The mod's entry is gone; the account and the counter stay.
     EXPECT_EQ(Dump(), kRoot + "\n" + kGameKey + "\"Account\"=dword:00000001\n" + account(hash, game, 1));
     EXPECT_FALSE(fs::exists(Shortcut("GTA San Andreas")));
-    EXPECT_TRUE(fs::is_directory(Shortcut("GTA San Andreas").parent_path()));
+    // The Start-menu folders it emptied go with it.
+    EXPECT_FALSE(fs::exists(Shortcut("GTA San Andreas").parent_path().parent_path()));
 }
 
 TEST_F(Registration, ASecondGameFolderIsAccountTwo) {

@@ -116,6 +116,21 @@ TEST_F(PosixFileSystemTest, ReadOnlyIsTheOwnersWritePermission) {
     EXPECT_NE(info.st_mode & S_IWUSR, 0u);
 }
 
+// '\' separates names in the paths the engine uses, so a name holding one
+// cannot be addressed: a listing says so rather than hand out a name that
+// leads somewhere else.
+TEST_F(PosixFileSystemTest, AListingHoldingANameWithABackslashIsReported) {
+    create_exactly("plain.txt", "text");
+    create_exactly("a\\b.txt", "hidden");
+    auto listed = fs_.list_folder(sandbox_.root());
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.error().code, win_error::kInvalidName);
+    EXPECT_NE(listed.error().message.find("a\\b.txt"), std::string::npos) << listed.error().message;
+    EXPECT_NE(listed.error().message.find("backslash"), std::string::npos) << listed.error().message;
+    // The sandbox is cleaned up through listings too.
+    ::unlink((utf16_to_utf8(sandbox_.root()) + "/a\\b.txt").c_str());
+}
+
 TEST_F(PosixFileSystemTest, SymbolicLinksCarryTheReparsePointBitForThemselves) {
     ASSERT_TRUE(fs_.create_folder(sandbox_.path("real")));
     create_exactly("file.txt", "text");

@@ -274,6 +274,15 @@ Expected<std::vector<FolderEntry>> PosixFileSystem::list_folder(std::u16string_v
         struct stat info = own;
         // A link is listed with its target's kind; a dangling one as the link itself.
         if (is_link && ::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0) info = own;
+        // Paths here take '\\' as a separator, as on Windows: an entry whose
+        // name holds one cannot be named inside this folder. Listing it
+        // would send the caller after another path; it is said instead.
+        if (name.find('\\') != std::string_view::npos) {
+            ::closedir(dir);
+            return file_error(kAction, path, code::kInvalidName,
+                              "it holds \"" + std::string(name) +
+                                  "\", a name with a backslash, which cannot be named in a path here; rename it");
+        }
         FolderEntry item;
         item.name = utf8_to_utf16(name);
         item.is_folder = S_ISDIR(info.st_mode);
