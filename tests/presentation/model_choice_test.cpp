@@ -60,6 +60,7 @@ public:
         pages.push_back(Page{std::u16string(caption), kind, {}});
         return static_cast<int>(pages.size() - 1);
     }
+    void ClearPages() override { pages.clear(); }
     void AddImage(int page, std::u16string_view name, std::span<const uint8_t> png, uint32_t id) override {
         pages.at(static_cast<size_t>(page)).images.push_back(Image{std::u16string(name), !png.empty(), id});
     }
