@@ -170,16 +170,17 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
     const std::unique_ptr<gui::Typeface> face = gui::Typeface::BuiltIn();
     gui::GuiContext context{timers, *face};
 
-    // Windows has message boxes of its own. Elsewhere every box of the
-    // window and the engine is the toolkit's; only where no window opens
-    // at all does a box become a line on standard error.
+    // Windows has message boxes of its own, which show every plain box;
+    // a box with a link is the toolkit's there too, on the main window.
+    // Elsewhere every box of the window and the engine is the toolkit's;
+    // only where no window opens at all does a box become a line on
+    // standard error.
     const std::unique_ptr<Dialogs> systemDialogs = make_native_dialogs();
-#ifdef _WIN32
-    Dialogs& dialogs = *systemDialogs;
-#else
     WindowDialogs windowDialogs(context, gui::MakeNativeWindow, *systemDialogs, u"Brindle");
-    Dialogs& dialogs = windowDialogs;
+#ifdef _WIN32
+    windowDialogs.SetPlainBoxesToFallback(true);
 #endif
+    Dialogs& dialogs = windowDialogs;
 
     // The package's own name and folder are used for its uninstaller.
     auto absolute = absolute_path(*files, package, kNativeSeparator);
@@ -258,14 +259,17 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
         // loop below; a close refused during a run starts no fade.
         gui::MessageLoop loop(timers);
         loop.Add(form);
-#ifndef _WIN32
-        // Boxes cover the window once it shows; detached before it goes.
+        // Boxes cover the window once it shows, and their links open as the
+        // window's do; detached before it goes.
         windowDialogs.Attach(&form, &loop);
+        windowDialogs.OnOpenLink = [&form](const std::u16string& address) { form.OpenUrl(address); };
         struct Detach {
             WindowDialogs& boxes;
-            ~Detach() { boxes.Attach(nullptr, nullptr); }
+            ~Detach() {
+                boxes.OnOpenLink = nullptr;
+                boxes.Attach(nullptr, nullptr);
+            }
         } detach{windowDialogs};
-#endif
         form.ProcessMessages = [&loop] { (void)loop.ProcessMessages(); };
         form.WaitMessages = [&form](uint32_t ms) { form.Backend()->WaitEvent(ms); };
         if (!handOff) {

@@ -1,15 +1,17 @@
 #include "actions/archive_action_phrases.h"
 
+#include "engine/distribution_site.h"
+
 namespace brindle {
 
 namespace {
 
 // The distribution site's pages about the two archive tools and the skin
 // selector.
-#define BRINDLE_SITE u"https://mods.example"
-#define BRINDLE_TOOL_PAGE BRINDLE_SITE u"/gta-san-andreas/gta-sa-programms/829-imgtool-20.html"
-#define BRINDLE_EDITOR_PAGE BRINDLE_SITE u"/gta-san-andreas/gta-sa-programms/828-gta-san-andreas-crazy-img-editor.html"
-#define BRINDLE_SKIN_PAGE BRINDLE_SITE u"/gta-san-andreas/gta-sa-cleo-scripts/8940-skin-selector-v21.html"
+#define BRINDLE_TOOL_PAGE u"" BRINDLE_SITE_ADDRESS "/gta-san-andreas/gta-sa-programms/829-imgtool-20.html"
+#define BRINDLE_EDITOR_PAGE \
+    u"" BRINDLE_SITE_ADDRESS "/gta-san-andreas/gta-sa-programms/828-gta-san-andreas-crazy-img-editor.html"
+#define BRINDLE_SKIN_PAGE u"" BRINDLE_SITE_ADDRESS "/gta-san-andreas/gta-sa-cleo-scripts/8940-skin-selector-v21.html"
 
 }  // namespace
 
@@ -90,9 +92,9 @@ std::vector<std::u16string> archive_install_phrase_table() {
 
 std::vector<std::u16string> archive_delete_phrase_table() {
     return {
-        u"[en]", u"1=Deleting file from IMG:  ",
-        u"[ru]", u"1=Удаление файла из IMG:  ",
-        u"[de]", u"1=Löschen Datei Von IMG:    ",
+        u"[en]", u"1=Deleting file from IMG:  ", u"2=Error!",  u"3=Error code -",
+        u"[ru]", u"1=Удаление файла из IMG:  ",  u"2=Ошибка!", u"3=Код ошибки -",
+        u"[de]", u"1=Löschen Datei Von IMG:    ", u"2=Error!",  u"3=Fehlercode -",
     };
 }
 

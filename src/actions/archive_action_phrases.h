@@ -30,6 +30,9 @@ inline constexpr int kImportFurther = 22;
 
 namespace archive_delete_phrase {
 inline constexpr int kDeletingFile = 1;
+// The error box, in the words of the install action's box.
+inline constexpr int kErrorCaption = 2;
+inline constexpr int kErrorCode = 3;
 }  // namespace archive_delete_phrase
 
 std::vector<std::u16string> archive_install_phrase_table();

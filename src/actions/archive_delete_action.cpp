@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "actions/archive_action_phrases.h"
+#include "actions/step_error_text.h"
 #include "actions/archive_undo.h"
 #include "actions/target_path.h"
 #include "base/path.h"
@@ -109,8 +110,9 @@ Status TQXActionGTADeleteSA::DeleteEntryNow(std::unique_ptr<ImgArchive>& archive
 
 Error TQXActionGTADeleteSA::Fail(const Error& cause) {
     const std::u16string text = Phrase(archive_delete_phrase::kDeletingFile) + data_.Name + u" (" +
-                                data_.ArchivePath + u"): " + utf8_to_utf16(cause.message);
-    return FailStep(text, u"Error!", cause);
+                                data_.ArchivePath + u")\n" +
+                                step_error_reason(cause, Phrase(archive_delete_phrase::kErrorCode));
+    return FailStep(text, Phrase(archive_delete_phrase::kErrorCaption), cause);
 }
 
 }  // namespace brindle

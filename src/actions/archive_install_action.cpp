@@ -123,13 +123,13 @@ Status TQXActionGTAInstallSA::InstallEntry(Run& run, uint64_t& left) {
             auto skin = resolve_target(manager, files, u"", data_.ArchivePath);
             if (!skin || !file_exists(files, skin->Full)) {
                 manager.DoAction(data_.Name, Phrase(archive_install_phrase::kErrorImporting));
-                std::u16string text = Phrase(archive_install_phrase::kNotInstalled) + u" " +
-                                      Phrase(archive_install_phrase::kSkinSelector) + u" (" +
-                                      Phrase(archive_install_phrase::kSkinSelectorAddress) + u")";
-                if (const std::u16string after = Phrase(archive_install_phrase::kAfterLink); !after.empty()) {
-                    text += u" " + after;
-                }
-                return FailStep(text, Phrase(archive_install_phrase::kErrorCaption),
+                // The box links to the page where the player gets the skin
+                // selector.
+                const std::u16string linkText = Phrase(archive_install_phrase::kSkinSelector);
+                const std::u16string address = Phrase(archive_install_phrase::kSkinSelectorAddress);
+                const std::u16string after = Phrase(archive_install_phrase::kAfterLink);
+                return FailStep(Phrase(archive_install_phrase::kNotInstalled), DialogLink{linkText, address, after},
+                                Phrase(archive_install_phrase::kErrorCaption),
                                 make_error("the skin selector's archive cleo\\skin.img is missing",
                                            win_error::kFileNotFound));
             }

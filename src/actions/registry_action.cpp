@@ -1,6 +1,7 @@
 #include "actions/registry_action.h"
 
 #include "actions/registry_action_accounts.h"
+#include "actions/step_error_text.h"
 #include "base/md5.h"
 #include "base/text.h"
 #include "engine/action_manager.h"
@@ -10,11 +11,40 @@ namespace brindle {
 
 namespace {
 
-constexpr std::u16string_view kErrorCaption = u"Error!";
+constexpr int kErrorCaption = 1;
+constexpr int kErrorCode = 2;
+constexpr int kRecording = 3;
+constexpr int kRemoving = 4;
+
+// The error box: its caption and code in the words of the other actions'
+// boxes, then what was being done with which model. Trailing blanks are
+// part of the phrases.
+std::vector<std::u16string> phrase_table() {
+    return {
+        u"[en]",
+        u"1=Error!",
+        u"2=Error code -",
+        u"3=Recording the replaced model in the registry:  ",
+        u"4=Removing the replaced model from the registry:  ",
+        u"[ru]",
+        u"1=Ошибка!",
+        u"2=Код ошибки -",
+        u"3=Запись заменённой модели в реестр:  ",
+        u"4=Удаление заменённой модели из реестра:  ",
+        u"[de]",
+        u"1=Error!",
+        u"2=Fehlercode -",
+        u"3=Eintragen des ersetzten Modells in die Registry:  ",
+        u"4=Entfernen des ersetzten Modells aus der Registry:  ",
+    };
+}
 
 }  // namespace
 
-TQXRegistry::TQXRegistry(FileSystem& files) : TQXAction(files, std::u16string(kComponentId)) { GetLinks(); }
+TQXRegistry::TQXRegistry(FileSystem& files) : TQXAction(files, std::u16string(kComponentId)) {
+    SetLangList(phrase_table());
+    GetLinks();
+}
 
 void TQXRegistry::GetLinks() { SetLinks({kRemoveLink}); }
 
@@ -84,13 +114,11 @@ Status TQXRegistry::Apply(Registry& registry, std::u16string& account) {
 }
 
 Error TQXRegistry::Fail(const Error& cause) {
-    std::u16string text = u"The replaced model " + utf8_to_utf16(std::to_string(data_.Model)) +
-                          u" cannot be recorded in the registry: " + utf8_to_utf16(cause.message);
-    if (ActionManager() != nullptr && !ActionManager()->Installator()) {
-        text = u"The registry entry of model " + utf8_to_utf16(std::to_string(data_.Model)) +
-               u" cannot be removed: " + utf8_to_utf16(cause.message);
-    }
-    return FailStep(text, kErrorCaption, make_error("", cause.code));
+    const bool removing = ActionManager() != nullptr && !ActionManager()->Installator();
+    const std::u16string text = Phrase(removing ? kRemoving : kRecording) +
+                                utf8_to_utf16(std::to_string(data_.Model)) + u"\n" +
+                                step_error_reason(cause, Phrase(kErrorCode));
+    return FailStep(text, Phrase(kErrorCaption), cause);
 }
 
 }  // namespace brindle

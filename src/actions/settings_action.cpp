@@ -3,6 +3,7 @@
 #include "actions/settings_action_phrases.h"
 #include "actions/text_edit_record.h"
 #include "actions/settings_file_edit.h"
+#include "actions/step_error_text.h"
 #include "actions/target_path.h"
 #include "base/path.h"
 #include "base/text.h"
@@ -18,7 +19,6 @@ constexpr std::u16string_view kFilesSection = u"IMG_SETTINGS";
 constexpr std::u16string_view kFileSectionPrefix = u"IMG_SETTINGS_";
 constexpr std::u16string_view kSearchKey = u"SEARCH_KEY";
 constexpr std::u16string_view kReplaceValue = u"REPLACE_VALUE";
-constexpr std::u16string_view kErrorCaption = u"Error!";
 // Values of keys shorter than this start at column 14.
 constexpr size_t kKeyColumn = 12;
 
@@ -192,9 +192,9 @@ bool TQXActionGTASettings::WriteToReadme() {
 }
 
 Error TQXActionGTASettings::Fail(const Error& cause) {
-    std::u16string text = Phrase(settings_phrase::kChanging) + data_.Path + u"\n";
-    text += cause.code == 0 ? utf8_to_utf16(cause.message) : u"Error code - " + decimal(cause.code);
-    return FailStep(text, kErrorCaption, cause);
+    const std::u16string text = Phrase(settings_phrase::kChanging) + data_.Path + u"\n" +
+                                step_error_reason(cause, Phrase(settings_phrase::kErrorCode));
+    return FailStep(text, Phrase(settings_phrase::kErrorCaption), cause);
 }
 
 }  // namespace brindle

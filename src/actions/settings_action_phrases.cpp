@@ -14,6 +14,8 @@ std::vector<std::u16string> settings_phrase_table() {
         u"5=with:",
         u"6=Game folder",
         u"7=Changing the settings:  ",
+        u"8=Error!",
+        u"9=Error code -",
         u"[ru]",
         u"1=Замена настроек для транспорта",
         u"2=(Внесите изменения в текстовые файлы):",
@@ -22,6 +24,8 @@ std::vector<std::u16string> settings_phrase_table() {
         u"5= на:",
         u"6=Папка с игрой",
         u"7=Изменение настроек:  ",
+        u"8=Ошибка!",
+        u"9=Код ошибки -",
         u"[de]",
         u"1=Replacement-Optionen fuer den Transport",
         u"2=(Nehmen Sie Aenderungen an Textdateien)",
@@ -30,6 +34,8 @@ std::vector<std::u16string> settings_phrase_table() {
         u"5=mit:",
         u"6=Installationsordner",
         u"7=Ändern der Einstellungen:  ",
+        u"8=Error!",
+        u"9=Fehlercode -",
     };
 }
 

@@ -19,4 +19,9 @@ std::u16string step_error_text(const Error& cause, const StepErrorPhrases& phras
     return text + u" " + phrases.rolled_back;
 }
 
+std::u16string step_error_reason(const Error& cause, std::u16string_view errorCodePhrase) {
+    if (cause.code == 0) return utf8_to_utf16(cause.message);
+    return std::u16string(errorCodePhrase) + u" " + utf8_to_utf16(std::to_string(cause.code));
+}
+
 }  // namespace brindle

@@ -20,4 +20,9 @@ struct StepErrorPhrases {
 // message stands in for the reason: "Error code - 0" would tell nothing.
 std::u16string step_error_text(const Error& cause, const StepErrorPhrases& phrases);
 
+// The reason alone, for boxes that name what failed and then why: the
+// "Error code -" phrase and the code, or without a code the error's own
+// message.
+std::u16string step_error_reason(const Error& cause, std::u16string_view errorCodePhrase);
+
 }  // namespace brindle

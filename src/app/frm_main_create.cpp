@@ -55,6 +55,11 @@ void TfrmMain::FormCreate() {
     }
     // The mode of the package; a rollback changes the manager's later.
     runWasInstaller_ = zuActionManager.Installator();
+    // An uninstaller's model entry holds the one model its installation
+    // chose. X-tag 10 names it only when the package's credits carried that
+    // tag; without it the model is chosen here, as the command line does,
+    // so the run and the registration removal follow the same choice.
+    if (!runWasInstaller_) (void)lblReplaseModel.ApplyDefaultChoice();
     // Again, now that the package is known.
     LoadSettingToRegistry(kGameName);
     applicationTitle_ = PackageValue(u"MOD_DESCRIPTION", u"MOD_NAME");
@@ -77,7 +82,11 @@ void TfrmMain::FormCreate() {
         SetWidth(kNarrowWidth);
         window_design::FitMainBackground(*this);
     }
-    if (!zuActionManager.Publish()) lblBublished.SetVisible(true);
+    // The unchecked-mod notice: its heading and its sentence.
+    if (!zuActionManager.Publish()) {
+        lblBublished.SetVisible(true);
+        lblAchtung.SetVisible(true);
+    }
     btnUp.SetVisible(RVImageScroll.FindNext());
     btnDwn.SetVisible(RVImageScroll.FindFirst());
     // The screenshot viewers come with the window's secondary windows.

@@ -210,6 +210,10 @@ void TfrmMain::FinishRun() {
         if (runWasInstaller_) {
             SaveModInfo();
             CreateShorcutToProgramms();
+            // The finish page was built before the registration numbered a
+            // game folder new to it: its text names the Start-menu folder of
+            // that account.
+            if (!HandOff) zuLangManager.RaiseLangChange(zuLangManager.rDefaultLanguage());
         } else {
             RemoveModInfo();
             DeleteShorcutFromProgramms();

@@ -92,6 +92,11 @@ int TfrmRPM::AddPage(const std::u16string& fragment, int16_t kind, const std::u1
     return VelaPageGraphicControl1.AddPage(fragment, kind, language);
 }
 
+void TfrmRPM::ClearPages() {
+    added_.clear();
+    VelaPageGraphicControl1.ClearPages();
+}
+
 void TfrmRPM::AddImage(int page, const std::u16string& name, const gui::Picture& picture, int model,
                        const std::u16string& text) {
     if (page < 0 || page >= static_cast<int>(added_.size())) return;

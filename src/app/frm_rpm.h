@@ -43,6 +43,8 @@ public:
 
     // The grid's content, in the model data's order.
     int AddPage(const std::u16string& fragment, int16_t kind, const std::u16string& language);
+    // Empties the grid before the models are read again.
+    void ClearPages();
     void AddImage(int page, const std::u16string& name, const gui::Picture& picture, int model,
                   const std::u16string& text);
     // Model number => the name of the mod that replaced it.

@@ -26,6 +26,8 @@ int MainModelChoiceView::AddPage(std::u16string_view caption, int16_t kind, std:
     return w_.ModelWindow->AddPage(std::u16string(caption), kind, std::u16string(language));
 }
 
+void MainModelChoiceView::ClearPages() { w_.ModelWindow->ClearPages(); }
+
 void MainModelChoiceView::AddImage(int page, std::u16string_view name, std::span<const uint8_t> png,
                                    uint32_t modelId) {
     gui::Picture picture;

@@ -22,6 +22,7 @@ public:
     void SetReplaceButtonCaption(std::u16string_view caption) override;
     void HideReplaceButton() override;
     int AddPage(std::u16string_view caption, int16_t kind, std::u16string_view language) override;
+    void ClearPages() override;
     void AddImage(int page, std::u16string_view name, std::span<const uint8_t> png, uint32_t modelId) override;
     void SetActivePage(int page) override;
     void SetGridLanguage(std::u16string_view language) override;

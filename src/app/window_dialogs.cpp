@@ -41,13 +41,47 @@ void WindowDialogs::Attach(gui::Form* window, gui::MessageLoop* loop) {
     loop_ = loop;
 }
 
+bool WindowDialogs::MainWindowShows() const {
+    return window_ && window_->Visible() && window_->Backend() && !window_->Freed();
+}
+
 DialogAnswer WindowDialogs::message_box(std::u16string_view text, std::u16string_view caption, DialogKind kind,
                                         DialogButtons buttons) {
+    if (plainToFallback_) return fallback_.message_box(text, caption, kind, buttons);
     std::u16string shownCaption(caption.empty() ? std::u16string_view(title_) : caption);
-    if (window_ && window_->Visible() && window_->Backend() && !window_->Freed()) {
-        return OnMainWindow(std::move(shownCaption), std::u16string(text), buttons);
-    }
+    if (MainWindowShows()) return OnMainWindow(std::move(shownCaption), std::u16string(text), buttons);
     return InOwnWindow(std::move(shownCaption), std::u16string(text), kind, buttons);
+}
+
+void WindowDialogs::link_box(std::u16string_view text, const DialogLink& link, std::u16string_view caption,
+                             DialogKind kind) {
+    if (!MainWindowShows()) {
+        if (plainToFallback_) {
+            fallback_.link_box(text, link, caption, kind);
+        } else {
+            Dialogs::link_box(text, link, caption, kind);
+        }
+        return;
+    }
+    // The line reads on with the link's words; the link itself is the
+    // clickable row under it.
+    std::u16string line(text);
+    line += u' ';
+    line += link.text;
+    if (!link.after.empty()) {
+        line += u' ';
+        line += link.after;
+    }
+    std::optional<DialogAnswer> answer;
+    gui::LinkDialog box(window_);
+    box.OnOpenLink = [this](const std::u16string& address) {
+        if (OnOpenLink) OnOpenLink(address);
+    };
+    box.Show(std::u16string(caption.empty() ? std::u16string_view(title_) : caption), std::move(line),
+             std::u16string(link.text), std::u16string(link.address),
+             [&answer](gui::TModalResult result) { answer = AnswerOf(result); });
+    if (OnBoxShown) OnBoxShown(box);
+    WaitOnMainWindow(answer);
 }
 
 DialogAnswer WindowDialogs::OnMainWindow(std::u16string caption, std::u16string text, DialogButtons buttons) {
@@ -56,6 +90,11 @@ DialogAnswer WindowDialogs::OnMainWindow(std::u16string caption, std::u16string 
     box.Show(std::move(caption), std::move(text), ButtonsOf(buttons),
              [&answer](gui::TModalResult result) { answer = AnswerOf(result); });
     if (OnBoxShown) OnBoxShown(box);
+    WaitOnMainWindow(answer);
+    return answer.value_or(dismissed_answer(buttons));
+}
+
+void WindowDialogs::WaitOnMainWindow(const std::optional<DialogAnswer>& answer) {
     // Modal: the caller waits for the answer while the loop keeps the
     // window (and its timers) going.
     while (!answer && !window_->Freed() && window_->Backend()) {
@@ -71,7 +110,6 @@ DialogAnswer WindowDialogs::OnMainWindow(std::u16string caption, std::u16string 
         }
         if (!busy && !answer) window_->Backend()->WaitEvent(50);
     }
-    return answer.value_or(dismissed_answer(buttons));
 }
 
 gui::Point WindowDialogs::BoxWindowSize(std::u16string_view caption, std::u16string_view text,

@@ -8,10 +8,12 @@
 // be opened at all, `fallback` shows the box (standard error).
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/expected.h"
 #include "gui/form.h"
+#include "gui/link_dialog.h"
 #include "gui/message_box.h"
 #include "gui/message_loop.h"
 #include "gui/native_window.h"
@@ -33,6 +35,20 @@ public:
 
     DialogAnswer message_box(std::u16string_view text, std::u16string_view caption, DialogKind kind,
                              DialogButtons buttons) override;
+    // On the main window the link is the toolkit's clickable link, opened
+    // through OnOpenLink; a box in a window of its own names the address
+    // in words.
+    void link_box(std::u16string_view text, const DialogLink& link, std::u16string_view caption,
+                  DialogKind kind) override;
+
+    // Opens a link box's address (the window's URL opener); none: the link
+    // opens nothing.
+    std::function<void(const std::u16string& address)> OnOpenLink;
+
+    // Where the system has boxes of its own (Windows) the plain boxes are
+    // the system's: they all go to `fallback`, and only a link box on the
+    // shown main window is the toolkit's.
+    void SetPlainBoxesToFallback(bool on) { plainToFallback_ = on; }
 
     // Raised with each box once it shows, on the main window or in its own;
     // a test answers it from here.
@@ -43,6 +59,9 @@ public:
 
 private:
     DialogAnswer OnMainWindow(std::u16string caption, std::u16string text, DialogButtons buttons);
+    bool MainWindowShows() const;
+    // Keeps the main window going until the box on it has its answer.
+    void WaitOnMainWindow(const std::optional<DialogAnswer>& answer);
     DialogAnswer InOwnWindow(std::u16string caption, std::u16string text, DialogKind kind, DialogButtons buttons);
 
     gui::GuiContext context_;
@@ -51,6 +70,7 @@ private:
     std::u16string title_;
     gui::Form* window_ = nullptr;
     gui::MessageLoop* loop_ = nullptr;
+    bool plainToFallback_ = false;
 };
 
 }  // namespace brindle

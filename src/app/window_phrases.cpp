@@ -57,7 +57,7 @@ WindowPhrases MakeWindowPhrases(const TzuLangManager& manager, const WindowPhras
         out.lblStatus = phrase(in.Installator ? kInstallingWait : kUninstallingWait);
     } else if (in.Reversing) {
         out.lblStatusColor = kFailedStatusColor;
-        out.lblStatus = phrase(kInstallFailed);
+        out.lblStatus = phrase(in.Installator ? kInstallFailed : kUninstallFailed);
     } else {
         out.lblStatus = phrase(in.Installator ? kInstallSucceeded : kRemoveSucceeded);
     }

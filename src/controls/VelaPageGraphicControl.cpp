@@ -95,6 +95,16 @@ void VelaPageGraphicControl::AddImage(const std::u16string& name, int page, cons
     Invalidate();
 }
 
+void VelaPageGraphicControl::ClearPages() {
+    ClearHover();
+    tabs_.clear();
+    pages_.clear();
+    activeTab_ = 0;
+    offset_ = 0;
+    rowHeight_ = 0;
+    Invalidate();
+}
+
 void VelaPageGraphicControl::SetLanguage(const std::u16string& language) {
     language_ = language;
     for (size_t i = 0; i < pages_.size(); ++i) {

@@ -97,6 +97,9 @@ public:
     int AddPage(const std::u16string& caption, const std::u16string& fragment, int16_t kind);
     void AddImage(const std::u16string& name, int page, const gui::Picture& picture, bool enabled,
                   const std::u16string& hint, const std::u16string& text, int id);
+    // Removes every tab and picture (the grid is filled again from a new
+    // read of the models).
+    void ClearPages();
     void SetLanguage(const std::u16string& language);
     void SetDisabledNames(std::map<int, std::u16string> names);
     void SetActiveTab(int index);

@@ -89,6 +89,12 @@ Error TQXAction::FailStep(std::u16string_view text, std::u16string_view caption,
     return make_error(step_failure_message(text, cause), cause.code);
 }
 
+Error TQXAction::FailStep(std::u16string_view text, const DialogLink& link, std::u16string_view caption,
+                         const Error& cause) {
+    if (manager_ != nullptr) manager_->ReportStepFailure(text, link, caption);
+    return make_error(step_failure_message(link_box_text(text, link), cause), cause.code);
+}
+
 bool TQXAction::UndoWanted() const { return manager_ != nullptr && manager_->UndoRecordsWanted(); }
 
 Expected<UndoRecord> TQXAction::BeginUndo(size_t link) {

@@ -23,6 +23,7 @@
 #include "base/memory_stream.h"
 #include "engine/lang_source.h"
 #include "engine/string_template.h"
+#include "platform/dialogs.h"
 #include "platform/file_system.h"
 
 namespace brindle {
@@ -116,6 +117,9 @@ protected:
     // line, and a task-modal error box under `caption` when the manager
     // shows failures) and returns the error for InstallMod to return.
     Error FailStep(std::u16string_view text, std::u16string_view caption, const Error& cause);
+    // The same for a box whose line goes on with a link (a page where the
+    // player finds what is missing).
+    Error FailStep(std::u16string_view text, const DialogLink& link, std::u16string_view caption, const Error& cause);
 
     // Whether undo records go to an uninstaller in this run.
     bool UndoWanted() const;

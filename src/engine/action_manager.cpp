@@ -215,6 +215,13 @@ void TQXActionManager::ReportStepFailure(std::u16string_view text, std::u16strin
     if (FailureBoxesShown()) services_.dialogs.show_error(text, caption);
 }
 
+void TQXActionManager::ReportStepFailure(std::u16string_view text, const DialogLink& link,
+                                         std::u16string_view caption) {
+    stepReported_ = true;
+    DoAction(link_box_text(text, link), std::u16string());
+    if (FailureBoxesShown()) services_.dialogs.link_box(text, link, caption, DialogKind::Error);
+}
+
 void TQXActionManager::DoAction(std::u16string path, std::u16string data, std::u16string_view target) {
     actionTarget_ = target;
     if (OnAction) OnAction(*this, path, data);

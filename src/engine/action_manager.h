@@ -294,6 +294,9 @@ public:
     // Failure reporting, for TQXAction::FailStep.
     bool FailureBoxesShown() const;
     void ReportStepFailure(std::u16string_view text, std::u16string_view caption);
+    // The same with a link on the box's line (its address written out in
+    // the status line).
+    void ReportStepFailure(std::u16string_view text, const DialogLink& link, std::u16string_view caption);
 
     // A status line through OnAction. `target`, when the action knows it,
     // is the file's path below the game folder (or the environment folder)

@@ -15,6 +15,30 @@ enum class DialogKind { Error, Warning, Information, Question };
 enum class DialogButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class DialogAnswer { Ok, Cancel, Yes, No };
 
+// A link on a box's line: the text it shows, the address it opens, and the
+// text that follows it on the same line.
+struct DialogLink {
+    std::u16string_view text;
+    std::u16string_view address;
+    std::u16string_view after;
+};
+
+// A box's line with its link written out: `text`, the link's text with its
+// address in brackets, then what follows the link.
+inline std::u16string link_box_text(std::u16string_view text, const DialogLink& link) {
+    std::u16string line(text);
+    line += u' ';
+    line += link.text;
+    line += u" (";
+    line += link.address;
+    line += u')';
+    if (!link.after.empty()) {
+        line += u' ';
+        line += link.after;
+    }
+    return line;
+}
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -27,6 +51,14 @@ public:
 
     void show_error(std::u16string_view text, std::u16string_view caption) {
         (void)message_box(text, caption, DialogKind::Error, DialogButtons::Ok);
+    }
+
+    // A box with only OK whose line reads `text`, then a clickable link,
+    // then the link's `after`. Where a box cannot carry a link, the line
+    // names the address in words (link_box_text) in an ordinary box.
+    virtual void link_box(std::u16string_view text, const DialogLink& link, std::u16string_view caption,
+                          DialogKind kind) {
+        (void)message_box(link_box_text(text, link), caption, kind, DialogButtons::Ok);
     }
 };
 

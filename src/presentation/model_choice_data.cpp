@@ -123,6 +123,8 @@ TQXReplaseModel::TQXReplaseModel(FileSystem& files) : TQXAction(files, u"V6") {
 
 bool TQXReplaseModel::Reversing() const { return ActionManager() != nullptr && ActionManager()->Reversing(); }
 
+bool TQXReplaseModel::ShowsChoice() const { return Visible && !Reversing(); }
+
 std::optional<uint32_t> TQXReplaseModel::ChosenModel() const {
     if (!chosen_) return std::nullopt;
     return chosenId_;
@@ -195,6 +197,9 @@ Status TQXReplaseModel::ReadData() {
     empty.u32(kUninstallerMarker);
     empty.u16(0);
     DataStream() = MemoryStream(empty.take());
+    // A second read (the rollback reads the uninstaller's entry) replaces
+    // the grid's pages rather than adding to them.
+    if (view_ != nullptr) view_->ClearPages();
 
     if (record_.marker == kChoiceMarker && !Reversing() && Visible && view_ != nullptr) {
         view_->ShowReplaceButton(Phrase(kPhraseChange));
@@ -252,7 +257,7 @@ void TQXReplaseModel::Preselect(int page, int index, uint32_t model) {
     const ModelPicture* picture = PictureAt(page, index);
     const std::u16string text = utf8_to_utf16(picture->text);
     if (view_ != nullptr) {
-        view_->ShowMainImage(page, index);
+        if (ShowsChoice()) view_->ShowMainImage(page, index);
         modelText_ = GetModelName(text, model);
         view_->SetModelText(modelText_, u"");
     }
@@ -303,7 +308,7 @@ bool TQXReplaseModel::ImageClick(std::u16string_view name, int page, int index) 
 
     const std::u16string text = utf8_to_utf16(picture->text);
     if (view_ != nullptr) {
-        view_->ShowMainImage(page, index);
+        if (ShowsChoice()) view_->ShowMainImage(page, index);
         modelText_ = std::u16string(name);
         view_->SetModelText(modelText_, u"");
     }

@@ -95,6 +95,10 @@ public:
 
 private:
     bool Reversing() const;
+    // The chosen model's picture goes to the window: not once the window
+    // has taken the choice away (it clears Visible as the run starts), nor
+    // while a failed run rolls back.
+    bool ShowsChoice() const;
     Status ReadEntry(std::vector<uint8_t>& entry);
     void ReadReplace();
     void Preselect(int page, int index, uint32_t model);

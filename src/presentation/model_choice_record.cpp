@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "base/text.h"
+
 namespace brindle {
 
 namespace model_choice {
@@ -66,8 +68,9 @@ Expected<std::span<const uint8_t>> sized(ByteReader& in, uint32_t size, const st
 
 Expected<std::string> utf8_text(ByteReader& in, uint32_t size, const std::string& field) {
     BRINDLE_TRY(const auto bytes, sized(in, size, field));
-    if (!valid_utf8(bytes)) return make_error(field + ": the text is not valid UTF-8");
-    return std::string(bytes.begin(), bytes.end());
+    std::string text(bytes.begin(), bytes.end());
+    if (!valid_utf8(bytes)) text = utf16_to_utf8(utf8_to_utf16(text));
+    return text;
 }
 
 }  // namespace

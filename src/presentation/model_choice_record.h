@@ -85,9 +85,11 @@ struct ModelChoiceRecord {
     // beyond its uint32 field, or a text that is no UTF-8 is refused and
     // nothing is appended.
     Status encode(ByteWriter& out) const;
-    // Reads the entry body. Counts and sizes the bytes left cannot hold and
-    // texts that are no UTF-8 are errors naming the field; the reader is
-    // left anywhere on failure.
+    // Reads the entry body. Counts and sizes the bytes left cannot hold are
+    // errors naming the field; the reader is left anywhere on failure. A
+    // caption or fragment that is no UTF-8 is read as the description and
+    // the X-tags are: each ill-formed sequence becomes U+FFFD, so what is
+    // decoded is always valid UTF-8.
     static Expected<ModelChoiceRecord> decode(ByteReader& in);
 
     bool operator==(const ModelChoiceRecord&) const = default;

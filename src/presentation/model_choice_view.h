@@ -31,6 +31,9 @@ public:
     // to a tab. `png` is empty for a picture that does not decode (the
     // model can still be chosen). The bytes live until the next read.
     virtual int AddPage(std::u16string_view caption, int16_t kind, std::u16string_view language) = 0;
+    // Empties the grid: a new read of the entry (the rollback reads the
+    // uninstaller's) fills it from the start.
+    virtual void ClearPages() = 0;
     virtual void AddImage(int page, std::u16string_view name, std::span<const uint8_t> png, uint32_t modelId) = 0;
     virtual void SetActivePage(int page) = 0;
     virtual void SetGridLanguage(std::u16string_view language) = 0;

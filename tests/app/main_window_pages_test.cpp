@@ -8,6 +8,7 @@
 #include "app/frm_main_log.h"
 #include "app/main_window_test_support.h"
 #include "app/uninstaller_place.h"
+#include "base/md5.h"
 #include "base/text.h"
 #include "engine/manager_phrases.h"
 #include "gui/memory_clipboard.h"
@@ -16,6 +17,7 @@
 #include "gui/taskbar_progress.h"
 #include "presentation/model_choice_record.h"
 #include "presentation/screenshot_record.h"
+#include "presentation/xtag_record.h"
 #include "platform/file_util.h"
 
 namespace brindle::app_test {
@@ -65,6 +67,16 @@ PackagePlan with_models(PackagePlan plan) {
     ByteWriter body;
     EXPECT_TRUE(record.encode(body));
     plan.header.push_back(PackageRecord{'V', 6, body.take()});
+    return plan;
+}
+
+// The same package with credits whose X-tag 10 names `model` as the
+// default choice.
+PackagePlan with_default_model(PackagePlan plan, uint32_t model) {
+    const XTagRecord tags{{XTag{3, 0, {'A', 'u', 't', 'o', 'r'}}, XTag{10, model, {'C', 'a', 'r'}}}};
+    ByteWriter body;
+    EXPECT_TRUE(tags.encode(body));
+    plan.header.insert(plan.header.begin(), PackageRecord{xtag::kLetter, xtag::kNumber, body.take()});
     return plan;
 }
 
@@ -283,6 +295,68 @@ TEST_F(MainWindowPages, ModelChooserGreysModelsAnotherInstalledModReplaced) {
     machine.AddGame(kOtherGame);
     w.edtPath.SetText(std::u16string(kOtherGame));
     EXPECT_FALSE(w.ModelWindow->Replaced(411));
+}
+
+// Credits without X-tag 10: the uninstaller's entry holds the one model the
+// installation chose, and the uninstaller chooses it again, so its record
+// is the one removed and later installers may choose the model again.
+TEST_F(MainWindowPages, UninstallerChoosesTheModelItsInstallationChose) {
+    machine.AddPackage(kInstaller, with_models(page_plan()));
+    std::u16string uninstaller;
+    const std::u16string models = kGameKey + u"\\" + utf8_to_utf16(PathHash(kGame)) + u"\\Models";
+    {
+        Process p(machine, kInstaller);
+        TfrmMain& w = p.Start();
+        w.ModelWindow->ImageClicked(0, 560, u"Car");
+        w.btnInstallClick();
+        ASSERT_TRUE(w.RunFinished);
+        uninstaller = w.zuActionManager.UninstallFile();
+    }
+    ASSERT_TRUE(*machine.registry.key_exists(RegistryRoot::LocalMachine, models + u"\\560"));
+    {
+        Process p(machine, uninstaller);
+        TfrmMain& w = p.Start();
+        ASSERT_FALSE(w.zuActionManager.Installator());
+        ASSERT_TRUE(w.lblReplaseModel.ChosenModel());
+        EXPECT_EQ(*w.lblReplaseModel.ChosenModel(), 560u);
+        EXPECT_EQ(w.zuActionManager.PackageIni().ReadString(u"RPM", u"REPLASE_MODEL", u""), u"560");
+        EXPECT_TRUE(w.imgRPM.Visible());
+        EXPECT_TRUE(w.lblReplaseModelText.Visible());
+        EXPECT_EQ(w.lblReplaseModelText.Caption(), u"Car");
+        EXPECT_FALSE(w.btnRPM.Visible());
+        w.btnInstallClick();
+        ASSERT_TRUE(w.RunFinished);
+        EXPECT_EQ(w.lblStatus.Caption(), w.Phrase(phrase::kRemoveSucceeded));
+    }
+    EXPECT_FALSE(*machine.registry.key_exists(RegistryRoot::LocalMachine, models + u"\\560"));
+    Process later(machine, kInstaller);
+    TfrmMain& w = later.Start();
+    EXPECT_FALSE(w.ModelWindow->Replaced(560));
+}
+
+// The rollback reads the partial uninstaller, whose models replace the
+// chooser's pages; the failure page shows no model.
+TEST_F(MainWindowPages, FailedInstallWithAChosenModelShowsNoModel) {
+    for (const bool byDefault : {false, true}) {
+        SCOPED_TRACE(byDefault ? "chosen by X-tag 10" : "chosen by click");
+        PackagePlan plan = with_models(page_plan(true));
+        if (byDefault) plan = with_default_model(std::move(plan), 560);
+        machine.AddPackage(kInstaller, plan);
+        Process p(machine, kInstaller);
+        TfrmMain& w = p.Start();
+        if (!byDefault) w.ModelWindow->ImageClicked(0, 560, u"Car");
+        ASSERT_TRUE(w.imgRPM.Visible());
+        ASSERT_EQ(w.ModelWindow->VelaPageGraphicControl1.PageCount(), 1);
+        w.btnInstallClick();
+
+        ASSERT_EQ(w.Step, 3);
+        ASSERT_EQ(w.lblStatus.Caption(), w.Phrase(phrase::kInstallFailed));
+        EXPECT_FALSE(w.imgRPM.Visible());
+        EXPECT_FALSE(w.lblReplaseModelText.Visible());
+        EXPECT_FALSE(w.lblNameReplaseModel.Visible());
+        EXPECT_FALSE(w.btnRPM.Visible());
+        EXPECT_EQ(w.ModelWindow->VelaPageGraphicControl1.PageCount(), 1);
+    }
 }
 
 TEST_F(MainWindowPages, ProgressReachesTheTaskbarButton) {

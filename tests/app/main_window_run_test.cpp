@@ -128,6 +128,26 @@ TEST_F(MainWindowRun, InstallersOnTwoFoldersBothRun) {
     EXPECT_TRUE(Registered(kGame));
 }
 
+TEST_F(MainWindowRun, FinishPageNamesTheStartMenuFolderOfTheAccountTheRunGaveTheFolder) {
+    machine.AddPackage(kInstaller);
+    {
+        Process first(machine, kInstaller);
+        first.Start().btnInstallClick();
+        ASSERT_TRUE(first.Form().RunFinished);
+        EXPECT_EQ(first.Form().lblInfo.Caption(), first.Form().Phrase(phrase::kUninstallerPlace) + u"GTA San Andreas\"");
+    }
+    // The second game folder becomes account 2 as the run registers it.
+    Process second(machine, kInstaller);
+    TfrmMain& w = second.Start();
+    w.edtPath.SetText(std::u16string(kOtherGame));
+    w.btnInstallClick();
+    ASSERT_TRUE(w.RunFinished);
+    ASSERT_TRUE(Registered(kOtherGame));
+    EXPECT_EQ(w.CurrentAccount, 2);
+    EXPECT_EQ(w.lblInfo.Caption(), w.Phrase(phrase::kUninstallerPlace) + u"GTA San Andreas(2)\"");
+    EXPECT_EQ(machine.startMenu.shortcut_count(), 2u);
+}
+
 TEST_F(MainWindowRun, LockThatCannotBeAskedForRefusesTheRun) {
     machine.AddPackage(kInstaller);
     Process p(machine, kInstaller);

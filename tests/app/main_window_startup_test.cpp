@@ -46,7 +46,7 @@ TEST_F(MainWindowStartup, InstallerShowsTheSelectionPage) {
     }
     for (gui::Control* hidden : {C(&w.chkSave), C(&w.lblSave),
                                  C(&w.lblStatus), C(&w.Progress),
-                                 C(&w.lblInfo), C(&w.lblBublished),
+                                 C(&w.lblInfo), C(&w.lblBublished), C(&w.lblAchtung),
                                  C(&w.btnUp), C(&w.btnDwn),
                                  C(&w.RVImageScroll), C(&w.lblToolBar)}) {
         EXPECT_FALSE(hidden->Visible());
@@ -72,6 +72,7 @@ TEST_F(MainWindowStartup, UnpublishedModShowsTheNotice) {
     Process p(machine, kInstaller);
     TfrmMain& w = p.Start();
     EXPECT_TRUE(w.lblBublished.Visible());
+    EXPECT_TRUE(w.lblAchtung.Visible());
     EXPECT_EQ(w.lblBublished.Caption(), w.Phrase(phrase::kNotChecked));
     EXPECT_EQ(w.lblAchtung.Caption(), u"ATTENTION!");
 }

@@ -31,6 +31,12 @@ std::u16string WithoutBlanks(std::u16string_view text) {
     return out;
 }
 
+std::u16string Joined(const std::vector<std::u16string>& lines) {
+    std::u16string out;
+    for (const std::u16string& line : lines) out += line;
+    return out;
+}
+
 struct Boxes {
     gui::FakeClock clock;
     gui::TimerQueue timers{clock};
@@ -119,6 +125,65 @@ TEST(WindowDialogs, TheBoxGoesOnTheMainWindowOnlyWhileItShows) {
     EXPECT_EQ(main.Focused(), nullptr);
     EXPECT_TRUE(b.fallback.shown().empty());
     b.dialogs.Attach(nullptr, nullptr);
+}
+
+// A box whose line goes on with a link: on the shown main window the
+// toolkit's link, which opens its address; elsewhere the address in words.
+// Where plain boxes are the system's, a link box is still the toolkit's on
+// the main window.
+TEST(WindowDialogs, LinkBoxesCarryAClickableLinkOnTheMainWindow) {
+    const std::u16string address = u"https://brindle.invalid/skin-selector.html";
+    const DialogLink link{u"Skin Selector", address, u"installiert"};
+    for (const bool systemBoxes : {false, true}) {
+        SCOPED_TRACE(systemBoxes ? "plain boxes are the system's" : "every box is the toolkit's");
+        Boxes b;
+        b.dialogs.SetPlainBoxesToFallback(systemBoxes);
+        std::vector<std::u16string> opened;
+        b.dialogs.OnOpenLink = [&opened](const std::u16string& target) { opened.push_back(target); };
+        gui::HeadlessBackend backend;
+        gui::Form main(gui::GuiContext{b.timers, *b.face}, 600, 400);
+        main.SetBackend(&backend);
+        b.dialogs.Attach(&main, nullptr);
+
+        // Before the window shows: the address in words.
+        b.dialogs.link_box(u"Sie haben nicht den", link, u"Error!", DialogKind::Error);
+        const std::u16string inWords = u"Sie haben nicht den Skin Selector (" + address + u") installiert";
+        if (systemBoxes) {
+            ASSERT_EQ(b.fallback.shown().size(), 1u);
+            EXPECT_EQ(b.fallback.shown()[0].address, address);
+            EXPECT_EQ(b.fallback.shown()[0].text, inWords);
+            EXPECT_EQ(b.windowsMade, 0);
+        } else {
+            ASSERT_EQ(b.lines.size(), 1u);
+            EXPECT_EQ(WithoutBlanks(Joined(b.lines[0])), WithoutBlanks(inWords));
+            EXPECT_EQ(b.windowsMade, 1);
+        }
+
+        // On the shown window: a link dialog; a click on the link opens the
+        // address, OK answers the box.
+        main.Show();
+        bool linkShown = false;
+        b.dialogs.OnBoxShown = [&](gui::MessageBox& box) {
+            auto* dialog = dynamic_cast<gui::LinkDialog*>(&box);
+            ASSERT_NE(dialog, nullptr);
+            linkShown = true;
+            EXPECT_EQ(WithoutBlanks(Joined(dialog->TextLines())),
+                      WithoutBlanks(u"Sie haben nicht den Skin Selector installiert"));
+            const gui::Rect area = dialog->LinkRect();
+            const int x = (area.left + area.right) / 2;
+            const int y = (area.top + area.bottom) / 2;
+            main.HandleInput({gui::InputKind::MouseMove, x, y});
+            main.HandleInput({gui::InputKind::MouseDown, x, y, gui::TMouseButton::mbLeft});
+            main.HandleInput({gui::InputKind::MouseUp, x, y, gui::TMouseButton::mbLeft});
+            PressKey(box, gui::vk::Return);
+        };
+        const size_t boxesBefore = b.fallback.shown().size();
+        b.dialogs.link_box(u"Sie haben nicht den", link, u"Error!", DialogKind::Error);
+        EXPECT_TRUE(linkShown);
+        EXPECT_EQ(opened, std::vector<std::u16string>{address});
+        EXPECT_EQ(b.fallback.shown().size(), boxesBefore);
+        b.dialogs.Attach(nullptr, nullptr);
+    }
 }
 
 TEST(WindowDialogs, WithoutAnyWindowTheFallbackShowsTheBox) {

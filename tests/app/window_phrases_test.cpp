@@ -121,6 +121,15 @@ TEST_F(WindowPhrasesTest, FailedRunShowsRedStatusAndContacts) {
     EXPECT_EQ(out.lblAdminLink, u"Feedback");
     EXPECT_EQ(out.btnInstall, u"Finish");
     EXPECT_EQ(out.lblModName, u"Installing:");
+
+    // A failed uninstall says so in its own words.
+    in.Installator = false;
+    WindowPhrases uninstall = Make(u"EN", in);
+    EXPECT_EQ(uninstall.lblStatus, u"Uninstalling failed!");
+    EXPECT_EQ(uninstall.lblStatusColor, kFailedStatusColor);
+    EXPECT_EQ(uninstall.lblInfo, P(kContactUs));
+    uninstall = Make(u"RU", in);
+    EXPECT_EQ(uninstall.lblStatus, u"Удаление не удалось!");
 }
 
 TEST_F(WindowPhrasesTest, FinishPageNamesTheAccountsStartMenuFolder) {

@@ -226,9 +226,10 @@ TEST_F(PresentationPackage, UninstallerRecordsTheChosenModel) {
 namespace brindle::e2e {
 namespace {
 
-TEST_F(E2eTest, ModelChoicesTheInstallerRefusesAreDamagedForInspectToo) {
-    // One page whose caption is the byte 0xFF, which no UTF-8 text holds: the
-    // layout is whole, the content is not.
+TEST_F(E2eTest, ModelCaptionThatIsNoUtf8ShowsAReplacementCharacter) {
+    // One page whose caption is the byte 0xFF, which no UTF-8 text holds:
+    // the caption reads as U+FFFD, as the description and the X-tags would,
+    // and the package is sound.
     const fs::path package = root_ / "bad-caption.exe";
     const ProgramRun packed = pack(R"({"description": {"name": "Test mod", "game_id": 2},
                                        "models": {"raw_hex": "084E0300 0100 0100 00000000 01000000 FF"},
@@ -236,15 +237,12 @@ TEST_F(E2eTest, ModelChoicesTheInstallerRefusesAreDamagedForInspectToo) {
                                    package);
     ASSERT_EQ(packed.exit_code, 0) << packed.err;
     const ProgramRun inspected = cli({"inspect", package.string()});
-    EXPECT_EQ(inspected.exit_code, 3) << inspected.out;
-    EXPECT_NE(inspected.out.find("Verdict:         damaged: header entry V6: model page 0 caption"),
-              std::string::npos)
-        << inspected.out;
+    EXPECT_EQ(inspected.exit_code, 0) << inspected.out;
+    EXPECT_NE(inspected.out.find("caption \"\xEF\xBF\xBD\""), std::string::npos) << inspected.out;
+    EXPECT_NE(inspected.out.find("Verdict:         intact"), std::string::npos) << inspected.out;
     place_game();
-    const Snapshot before = snapshot(game_);
     const ProgramRun installed = cli({"install", package.string(), "--game", game_.string()});
-    EXPECT_EQ(installed.exit_code, 3) << installed.err;
-    EXPECT_EQ(snapshot(game_), before);
+    EXPECT_EQ(installed.exit_code, 0) << installed.err;
 }
 
 }  // namespace

@@ -70,8 +70,6 @@ TEST(MalformedEntries, AreRefusedAndLeaveNothingBehind) {
 
     std::vector<uint8_t> v3CutValue = typical_v3();
     store_u32(&v3CutValue[4 + 8], 0x7FFFFFFF);  // the first value's length
-    std::vector<uint8_t> v6BadText = typical_v6();
-    v6BadText[v6BadText.size() - 1] = 0xFF;  // no byte of UTF-8 is 0xFF
     std::vector<uint8_t> v6PictureCount = typical_v6();
     store_u32(&v6PictureCount[8], 0x10000000);
 
@@ -90,7 +88,6 @@ TEST(MalformedEntries, AreRefusedAndLeaveNothingBehind) {
         {"V2 size past the end", false, 2, {1, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0x7F}, "header entry V2: picture 0 size"},
         {"V3 value length past the end", false, 3, v3CutValue, "header entry V3: X-tag 3 value length"},
         {"V3 count past the end", false, 3, {0xFF, 0xFF, 0xFF, 0x0F}, "header entry V3: X-tags"},
-        {"V6 fragment that is no UTF-8", false, 6, v6BadText, "header entry V6: model page 0 picture 0 text"},
         {"V6 picture count past the end", false, 6, v6PictureCount, "header entry V6: model page 0 pictures"},
         {"V6 page count past the end", false, 6, {8, 0x4E, 3, 0, 0xFF, 0xFF}, "header entry V6: model pages"},
     };

@@ -60,6 +60,7 @@ public:
         pages.push_back(Page{std::u16string(caption), kind, {}});
         return static_cast<int>(pages.size() - 1);
     }
+    void ClearPages() override { pages.clear(); }
     void AddImage(int page, std::u16string_view name, std::span<const uint8_t> png, uint32_t id) override {
         pages.at(static_cast<size_t>(page)).images.push_back(Image{std::u16string(name), !png.empty(), id});
     }
@@ -168,13 +169,6 @@ TEST_F(ModelChoices, MalformedEntriesAreRefusedAndPublishNothing) {
         std::vector<uint8_t> bytes;
         const char* message;
     };
-    std::vector<uint8_t> badText = body(typical());
-    badText[badText.size() - 3] = 0xC3;  // a lead byte without its follower at the end
-    badText[badText.size() - 2] = 0x28;
-    std::vector<uint8_t> badCaption = body(ModelChoiceRecord{1, {ModelPage{1, "abc", {}}}});
-    badCaption[16] = 0xE0;  // an overlong form of NUL
-    badCaption[17] = 0x80;
-    badCaption[18] = 0x80;
     std::vector<uint8_t> countPastEnd = body(typical());
     countPastEnd[8] = 0xFF;  // picture count of page 0
     std::vector<uint8_t> sizePastEnd = body(typical());
@@ -185,8 +179,6 @@ TEST_F(ModelChoices, MalformedEntriesAreRefusedAndPublishNothing) {
         {"caption length past the end", {8, 0x4E, 3, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, "caption"},
         {"picture count past the end", countPastEnd, "picture"},
         {"picture size past the end", sizePastEnd, "size"},
-        {"fragment that is no UTF-8", badText, "UTF-8"},
-        {"caption that is no UTF-8 (overlong)", badCaption, "UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,6 +201,71 @@ TEST_F(ModelChoices, MalformedEntriesAreRefusedAndPublishNothing) {
         EXPECT_TRUE(x.view.pages.empty());
         // No run starts on a package whose header was not read whole.
         EXPECT_EQ(x.installer.manager.Start(), RunOutcome::NotStarted);
+    }
+}
+
+// Texts that are no UTF-8 are read as the description and the X-tags are:
+// each ill-formed sequence shows as U+FFFD, and the package is not refused.
+TEST_F(ModelChoices, TextsThatAreNoUtf8ShowReplacementCharacters) {
+    struct Case {
+        const char* what;
+        std::string caption;
+        std::string english;  // the model's English name as stored
+        std::u16string tab;   // the caption's English text as read
+        std::u16string name;  // the model's name as read
+    };
+    const std::vector<Case> cases = {
+        {"a fragment with a lead byte and no follower", "[1]\r\nen=All", "Inf\xC3(rnus", u"All", u"Inf\uFFFD(rnus"},
+        {"a caption with an overlong NUL", "[1]\r\nen=A\xE0\x80\x80ll", "Infernus", u"A\uFFFD\uFFFD\uFFFDll",
+         u"Infernus"},
+        {"a caption with the byte 0xFF", "\xFF", "Infernus", u"\uFFFD", u"Infernus"},
+        {"a surrogate in a name", "[1]\r\nen=All", "Inf\xED\xA0\x80", u"All", u"Inf\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelPicture picture = model(267, c.english, "[N3]\r\n0=infernus.dff");
+        ModelChoiceRecord record{model_choice::kChoiceMarker, {ModelPage{1, c.caption, {picture}}}};
+        // Written by hand: the record's own writer insists on valid text.
+        ByteWriter raw;
+        raw.u32(record.marker);
+        raw.u16(1);
+        raw.u16(1);
+        raw.u32(1);
+        raw.u32(static_cast<uint32_t>(c.caption.size()));
+        raw.bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(c.caption.data()), c.caption.size()));
+        raw.u32(picture.model_id);
+        raw.u32(static_cast<uint32_t>(picture.picture.size()));
+        raw.u32(static_cast<uint32_t>(picture.text.size()));
+        raw.bytes(picture.picture);
+        raw.bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(picture.text.data()), picture.text.size()));
+        const std::vector<uint8_t> bytes = raw.take();
+
+        ByteReader reader(bytes);
+        const auto decoded = ModelChoiceRecord::decode(reader);
+        ASSERT_TRUE(decoded) << decoded.error().message;
+        EXPECT_EQ(decoded->pages[0].caption, utf16_to_utf8(utf8_to_utf16(c.caption)));
+
+        WritePackage(bytes, 267);
+        ModelInstaller x(env);
+        ASSERT_TRUE(x.installer.manager.LoadData());
+        ASSERT_EQ(x.view.pages.size(), 1u);
+        EXPECT_NE(x.view.pages[0].caption.find(c.tab), std::u16string::npos);
+        ASSERT_EQ(x.view.pages[0].images.size(), 1u);
+        EXPECT_EQ(x.view.pages[0].images[0].name, c.name);
+        ASSERT_TRUE(x.v6.ChosenModel());
+        EXPECT_EQ(x.view.value, c.name);
+        EXPECT_EQ(x.Ini(u"RPM", u"REPLASE_MODEL_NAME"), c.name);
+        EXPECT_EQ(x.Ini(u"N3", u"0"), u"infernus.dff");
+        // The uninstaller gets the text as shown: valid UTF-8.
+        std::vector<uint8_t> entry;
+        ASSERT_TRUE(x.v6.GetData(entry));
+        ByteReader again(entry);
+        const auto stored = ModelChoiceRecord::decode(again);
+        ASSERT_TRUE(stored);
+        const std::string& text = stored->pages[0].pictures[0].text;
+        EXPECT_TRUE(model_choice::valid_utf8(std::span<const uint8_t>(
+            reinterpret_cast<const uint8_t*>(text.data()), text.size())));
+        EXPECT_EQ(text, utf16_to_utf8(utf8_to_utf16(picture.text)));
     }
 }
 

@@ -17,10 +17,16 @@ public:
         std::u16string caption;
         DialogKind kind = DialogKind::Information;
         DialogButtons buttons = DialogButtons::Ok;
+        // A link box: its link's text and address (`text` is the whole
+        // line, link_box_text).
+        std::u16string link;
+        std::u16string address;
     };
 
     DialogAnswer message_box(std::u16string_view text, std::u16string_view caption, DialogKind kind,
                              DialogButtons buttons) override;
+    void link_box(std::u16string_view text, const DialogLink& link, std::u16string_view caption,
+                  DialogKind kind) override;
 
     // Answers for the next boxes, in order.
     void queue_answer(DialogAnswer answer) { answers_.push_back(answer); }
