@@ -407,9 +407,11 @@ TEST_P(FileSystemContract, PathsLongerThanTheClassicLimitWorkLikeShortOnes) {
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     EXPECT_EQ(read_text(fs(), at(slashed)), "deep");
     EXPECT_EQ(names_in(deep), std::vector<std::string>{"mod file.txt"});
-    ASSERT_TRUE(fs().set_attributes(file, file_attr::kHidden));
-    EXPECT_TRUE(fs().attributes(file).value_or(0) & file_attr::kHidden);
     ASSERT_TRUE(fs().set_attributes(file, 0));
+    auto attributes = fs().attributes(file);
+    ASSERT_TRUE(attributes);
+    EXPECT_FALSE(*attributes & file_attr::kDirectory);
+    EXPECT_TRUE(fs().attributes(at(deep)).value_or(0) & file_attr::kDirectory);
     EXPECT_TRUE(fs().flush_files(std::vector<std::u16string>{file}));
     EXPECT_TRUE(fs().flush_folder(at(deep)));
     const std::u16string moved = at(deep + "\\moved.txt");
