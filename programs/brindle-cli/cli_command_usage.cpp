@@ -113,8 +113,8 @@ const Page kPages[] = {
      u"brindle-cli img list|verify ARCHIVE\n"
      u"brindle-cli img extract ARCHIVE NAME [--out FILE]",
      u"Looks into an IMG archive: lists its entries, extracts one (its whole\n"
-     u"sectors), or verifies its directory (entries inside the file, no overlaps,\n"
-     u"names terminated) as the installer does before editing it.",
+     u"sectors), or verifies its directory (VER2, entries inside the file, names\n"
+     u"terminated) as the installer does before editing it.",
      {{u"--out FILE", u"extract: where the entry goes (default: NAME in the current\nfolder)"}, kHelp},
      u"0 done; 1 failed; 2 wrong usage or a missing file; 3 the archive's\n"
      u"directory is damaged"},

@@ -11,6 +11,7 @@
 #include "common/program_self_delete.h"
 #include "engine/data_offset_resource.h"
 #include "platform/native_services.h"
+#include "platform/win32/win32_long_path.h"
 #include "platform/win32/win32_self_delete.h"
 
 namespace brindle {
@@ -88,8 +89,7 @@ std::optional<int> run_cleanup_helper(std::span<const std::u16string> args) {
     // uninstaller, as it does when brindle-cli removes one.
     const std::u16string_view folder = path_parent(args[3]);
     if (removed && equals_ignore_case(path_file_name(folder), kUninstallerFolder)) {
-        const std::wstring wide_folder(folder.begin(), folder.end());
-        ::RemoveDirectoryW(wide_folder.c_str());
+        ::RemoveDirectoryW(win32_long_path(folder).c_str());
     }
     if (const auto own = own_program_path()) {
         const std::wstring wide(own->begin(), own->end());

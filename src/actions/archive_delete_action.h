@@ -8,7 +8,8 @@
 // added. Names are compared exactly; of two entries with the same name the
 // later one goes. Each entry is looked up in the archive it names itself.
 //
-// A removed entry's data stays in the archive as free space. Manual mode
+// A removed entry's data stays in the archive as free space, unless it was
+// the last data of the file: that space is given back. Manual mode
 // changes nothing and writes no instructions. An archive that is missing
 // during an installation has nothing to delete; during an uninstall, an
 // archive that cannot be opened is a failure (the uninstaller is kept).

@@ -157,6 +157,14 @@ Status TQXActionGTAInstallSA::InstallEntry(Run& run, uint64_t& left) {
     }
     ImgArchive& archive = *run.archive;
     const std::optional<size_t> found = archive.FindIgnoreCase(*name);
+    const uint64_t size = data_.DataSize;
+    // An entry that is there already gets its new data in its own place
+    // when it fits, so that installing and uninstalling again and again
+    // leaves the archive as it was. Its old data must be safe first: in the
+    // uninstaller (saved below, before the write), or, in an uninstall, in
+    // the uninstaller that is restoring it. An installation without an
+    // uninstaller writes elsewhere and loses nothing if it fails midway.
+    const bool inPlace = found && (!manager.Installator() || UndoWanted()) && archive.FitsInPlace(*found, size);
 
     if (UndoWanted() && manager.ClaimFirstTouch(full, data_.Name)) {
         ArchiveEntryHeader as{target->Relative, data_.Name, data_.EnVar, 0};
@@ -167,7 +175,14 @@ Status TQXActionGTAInstallSA::InstallEntry(Run& run, uint64_t& left) {
             const ImgEntry& old = *found < archive.CommittedEntries().size() ? archive.CommittedEntries()[*found]
                                                                              : archive.Entries()[*found];
             as.Name = img_name_text(old.Name);
-            run.saved.push_back({std::move(as), old});
+            if (inPlace) {
+                const SavedArchiveEntry saved[] = {{std::move(as), old}};
+                if (Status done = save_archive_entries(manager, Links()[0], archive, saved); !done) {
+                    return Fail(done.error());
+                }
+            } else {
+                run.saved.push_back({std::move(as), old});
+            }
         } else {
             run.added.push_back(std::move(as));
         }
@@ -175,14 +190,14 @@ Status TQXActionGTAInstallSA::InstallEntry(Run& run, uint64_t& left) {
 
     PackageReader& package = run.package;
     std::span<uint8_t> buffer = run.buffer;
-    const uint64_t size = data_.DataSize;
     const ImgArchive::ContentWriter content = [&package, buffer, &left](File& out, uint64_t bytes) {
         const uint64_t start = package.Position();
         Status copied = package.CopyTo(out, bytes, buffer, "archive entry content");
         left -= package.Position() - start;
         return copied;
     };
-    Status written = found ? archive.Replace(*found, size, content, placement_for(data_.ArchivePath, data_.Name))
+    Status written = found ? archive.Replace(*found, size, content, placement_for(data_.ArchivePath, data_.Name),
+                                             inPlace)
                            : archive.Add(*name, size, content);
     if (!written) return Fail(written.error());
     return {};

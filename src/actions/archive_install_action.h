@@ -6,10 +6,13 @@
 // a name that is still longer than an archive holds is refused.
 //
 // The new data of a record's entries goes into each archive's free space
-// as it streams from the package; when the record is done with an archive,
-// the undo records are written (the first touch of each entry in the run
-// saves its previous data as an "N3" record, replayed by this action, or
-// for an added entry an "N4" record that removes it again), and only then
+// as it streams from the package, except that an entry that exists gets it
+// in its own place when it fits there: its undo record is written before
+// (during an installation) and the data then overwrites the old. When the
+// record is done with an archive, the other undo records are written (the
+// first touch of each entry in the run saves its previous data as an "N3"
+// record, replayed by this action, or for an added entry an "N4" record
+// that removes it again), and only then
 // is the archive's directory changed. A failing entry leaves the record's
 // directory changes uncommitted. In an uninstaller the saved entries come
 // back to this action under the names they carry.

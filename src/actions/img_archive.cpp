@@ -1,6 +1,7 @@
 #include "actions/img_archive.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "actions/img_free_space.h"
@@ -117,11 +118,28 @@ Status ImgArchive::WriteCount(uint32_t count) {
 
 Expected<uint64_t> ImgArchive::CheckedSectors(uint64_t size, std::string_view name) const {
     const uint64_t sectors = img::sectors_for(size);
-    if (sectors > kMaxSector) {
+    if (sectors > img::kMaxEntrySectors) {
         return make_error("entry " + name_text(name) + " of " + std::to_string(size) +
-                          " bytes is too large for an archive");
+                          " bytes is too large for an archive (an entry holds at most " +
+                          std::to_string(img::sector_bytes(img::kMaxEntrySectors)) + " bytes)");
     }
     return sectors;
+}
+
+uint64_t ImgArchive::CommittedDataEnd() const {
+    uint64_t end = 0;
+    for (const ImgEntry& entry : committed_) {
+        if (entry.Size != 0) end = std::max(end, entry.EndSector());
+    }
+    return end;
+}
+
+Status ImgArchive::GiveBackEnd(uint64_t endBefore) {
+    const uint64_t after = std::max(img::sector_bytes(CommittedDataEnd()), img::directory_end(committed_.size()));
+    if (after >= img::sector_bytes(endBefore) || directory_.FileSize != img::sector_bytes(endBefore)) return {};
+    if (Status cut = file_->set_size(after); !cut) return Failed("cannot give back the space at its end", cut.error());
+    directory_.FileSize = after;
+    return {};
 }
 
 Status ImgArchive::CheckPlace(uint64_t offset, uint64_t sectors, std::string_view name) const {
@@ -204,7 +222,11 @@ Status ImgArchive::MakeDirectoryRoom(bool roomToSpare) {
             done += n;
         }
         directory_.FileSize = std::max(directory_.FileSize, moved.ByteOffset() + total);
-        entries[lowest] = moved;
+        // Entries that named the same sectors share the copy.
+        const ImgEntry old = entries[lowest];
+        for (ImgEntry& other : entries) {
+            if (other.Offset == old.Offset && other.Size == old.Size) other.Offset = moved.Offset;
+        }
     }
 }
 
@@ -224,15 +246,42 @@ Status ImgArchive::Add(std::string name, uint64_t size, const ContentWriter& con
     return {};
 }
 
-Status ImgArchive::Replace(size_t index, uint64_t size, const ContentWriter& content, Placement placement) {
+bool ImgArchive::FitsInPlace(size_t index, uint64_t size) const {
+    const auto& entries = directory_.Entries;
+    if (index >= entries.size() || index >= committed_.size() || entries[index] != committed_[index]) return false;
+    const ImgEntry& entry = entries[index];
+    if (entry.Size == 0) return false;
+    const uint64_t sectors = img::sectors_for(size);
+    if (sectors == 0 || sectors > img::kMaxEntrySectors) return false;
+    // The first sector in use after the entry's start, by any other entry
+    // as the disk or the staged directory has it.
+    uint64_t next = kMaxSector;
+    for (const auto* list : {&committed_, &entries}) {
+        for (size_t i = 0; i < list->size(); ++i) {
+            const ImgEntry& other = (*list)[i];
+            if (i == index || other.Size == 0) continue;
+            // Shared sectors are written by no one.
+            if (other.Offset < entry.EndSector() && entry.Offset < other.EndSector()) return false;
+            if (other.Offset >= entry.EndSector()) next = std::min<uint64_t>(next, other.Offset);
+        }
+    }
+    return entry.Offset + sectors <= next;
+}
+
+Status ImgArchive::Replace(size_t index, uint64_t size, const ContentWriter& content, Placement placement,
+                           bool inPlace) {
     auto& entries = directory_.Entries;
     ImgEntry entry = entries.at(index);
     BRINDLE_TRY(const uint64_t sectors, CheckedSectors(size, entry.Name));
-    const uint64_t offset = FreePlace(sectors, entries.size(), placement);
+    const uint64_t offset =
+        inPlace && FitsInPlace(index, size) ? entry.Offset : FreePlace(sectors, entries.size(), placement);
     BRINDLE_CHECK(CheckPlace(offset, sectors, entry.Name));
     BRINDLE_CHECK(WriteData(offset, size, sectors, content));
     entry.Offset = static_cast<uint32_t>(offset);
     entry.Size = static_cast<uint32_t>(sectors);
+    // New data is described in the layout this program writes.
+    entry.ArchiveSizeField = false;
+    entry.StreamingSize = 0;
     entries[index] = std::move(entry);
     return {};
 }
@@ -240,6 +289,7 @@ Status ImgArchive::Replace(size_t index, uint64_t size, const ContentWriter& con
 Status ImgArchive::Commit() {
     if (!HasStaged()) return {};
     const auto& entries = directory_.Entries;
+    const uint64_t endBefore = CommittedDataEnd();
     if (Status flushed = file_->flush(); !flushed) return Failed("cannot write entry data", flushed.error());
     // Entries that stay in place but point elsewhere now.
     bool rewritten = false;
@@ -277,7 +327,8 @@ Status ImgArchive::Commit() {
         if (Status flushed = file_->flush(); !flushed) return Failed("cannot write the directory", flushed.error());
     }
     committed_ = entries;
-    return {};
+    // A replacement that shrank in place at the end of the data.
+    return GiveBackEnd(endBefore);
 }
 
 Expected<File*> ImgArchive::SeekData(const ImgEntry& entry) {
@@ -318,9 +369,15 @@ Status ImgArchive::Remove(size_t index) {
         if (!tail.empty()) (void)WriteAt(img::entry_position(index), original, true);
         return counted;
     }
+    const uint64_t endBefore = CommittedDataEnd();
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
     committed_ = entries;
-    return {};
+    // The slot past the new count held the last entry a second time.
+    static constexpr std::array<uint8_t, img::kEntrySize> kClear{};
+    if (Status cleared = WriteAt(img::entry_position(entries.size()), kClear, true); !cleared) {
+        return Failed("cannot clear the directory slot of entry " + name_text(name), cleared.error());
+    }
+    return GiveBackEnd(endBefore);
 }
 
 Expected<bool> ImgArchive::WriteMetka() {

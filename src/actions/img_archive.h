@@ -1,12 +1,18 @@
 #pragma once
 // An IMG archive opened for in-place editing (layout in img_directory.h).
 // Nothing is ever rebuilt: new data goes into free space (img_free_space.h)
-// and the directory is changed around it.
+// and the directory is changed around it. Sectors that entries share are
+// never free, and an edit releases only sectors no other entry names.
 //
 // Additions and replacements are staged: their data goes at once into
 // space no entry on disk points at (never over data the directory on disk
 // still names, nor over the directory and its growth), and Commit then
-// publishes them. The order of writes keeps the archive readable by the
+// publishes them. The one exception is a replacement asked to go in place
+// (Replace with `inPlace`), which writes over the entry's own sectors when
+// the new data fits there and no other entry shares them: the caller must
+// have saved the old data (an uninstaller record) before, or be restoring
+// it from such a record. That way an install followed by its uninstall
+// leaves the archive as it was instead of moving the entry each time. The order of writes keeps the archive readable by the
 // game, and an uninstaller written before Commit able to restore it, if the
 // program is killed between any two of them:
 //  - new data (and copies of blocks moved to make room for the directory)
@@ -16,7 +22,8 @@
 //  - then the new entries past the end of the directory, flushed;
 //  - last the count in the header.
 // A removal rewrites the entries after the removed one first and the count
-// last, so that at every moment the count covers only valid entries; in
+// last, so that at every moment the count covers only valid entries, then
+// clears the slot the directory no longer uses; in
 // between, an entry is listed twice in a row, which the game reads as one,
 // the directory checks accept, and the next opening for editing finishes
 // (so that an uninstall restores the directory exactly). Every read and
@@ -25,9 +32,15 @@
 // consistent. Staged edits that are never committed leave only unreferenced
 // bytes behind.
 //
-// An archive whose directory is unsound (data past the end of the file or
-// over the directory, overlapping entries, names without their NUL) is
-// refused for editing before anything is written.
+// When an edit stops using the data at the end of the file (a removal, a
+// replacement that shrank in place), the file is cut back to the end of the
+// data still named, once the directory no longer names what is cut: space
+// appended by an install goes again with its uninstall. Bytes after the end
+// of all data that were there before are left alone.
+//
+// An archive whose directory is unsound (a format mark other than "VER2",
+// data past the end of the file or over the directory, names without their
+// NUL) is refused for editing before anything is written.
 
 #include <cstdint>
 #include <functional>
@@ -79,9 +92,16 @@ public:
     // Stages an entry of `size` bytes; the data is padded with zeros to
     // whole sectors. Lookups see it at once.
     Status Add(std::string name, uint64_t size, const ContentWriter& content);
+    // Whether Replace with `inPlace` would write `size` bytes over the
+    // entry's own sectors: the entry is as the disk has it, no other entry
+    // shares its sectors, and the data fits before the next data in use
+    // (anywhere when the entry's data is the last).
+    bool FitsInPlace(size_t index, uint64_t size) const;
     // Stages new data for an entry; its name stays as the archive has it.
-    // The old data stays where it was, unreferenced once committed.
-    Status Replace(size_t index, uint64_t size, const ContentWriter& content, Placement placement);
+    // The old data stays where it was, unreferenced once committed; with
+    // `inPlace` and FitsInPlace the new data is written over it instead.
+    Status Replace(size_t index, uint64_t size, const ContentWriter& content, Placement placement,
+                   bool inPlace = false);
     // Publishes the staged edits (see above).
     Status Commit();
     bool HasStaged() const { return directory_.Entries != committed_; }
@@ -117,6 +137,12 @@ private:
     // exactly by the grown directory.
     Status MakeDirectoryRoom(bool roomToSpare);
     Expected<uint64_t> CheckedSectors(uint64_t size, std::string_view name) const;
+    // The end of the data the directory on disk names, in sectors.
+    uint64_t CommittedDataEnd() const;
+    // Cuts the file back to the data still named (and the directory) when
+    // the file ended exactly at `endBefore`, the end of the named data
+    // before an edit.
+    Status GiveBackEnd(uint64_t endBefore);
     Status CheckPlace(uint64_t offset, uint64_t sectors, std::string_view name) const;
 
     std::u16string path_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "base/bytes.h"
 #include "base/text.h"
@@ -41,9 +40,19 @@ Expected<std::array<uint8_t, img::kEntrySize>> encode_img_entry(const ImgEntry& 
     if (entry.Name.find('\0') != std::string::npos) {
         return make_error("archive entry name " + quoted(entry.Name) + " holds a NUL character");
     }
+    if (entry.Size > img::kMaxEntrySectors) {
+        return make_error("archive entry " + quoted(entry.Name) + " of " + std::to_string(entry.Size) +
+                          " sectors is larger than an archive entry can be (" +
+                          std::to_string(img::kMaxEntrySectors) + " sectors)");
+    }
     std::array<uint8_t, img::kEntrySize> bytes{};
     store_u32(bytes.data(), entry.Offset);
-    store_u32(bytes.data() + 4, entry.Size);
+    if (entry.ArchiveSizeField && entry.Size != 0) {
+        store_u16(bytes.data() + 4, entry.StreamingSize);
+        store_u16(bytes.data() + 6, static_cast<uint16_t>(entry.Size));
+    } else {
+        store_u16(bytes.data() + 4, static_cast<uint16_t>(entry.Size));
+    }
     std::memcpy(bytes.data() + 8, entry.Name.data(), entry.Name.size());
     return bytes;
 }
@@ -51,7 +60,11 @@ Expected<std::array<uint8_t, img::kEntrySize>> encode_img_entry(const ImgEntry& 
 ImgEntry decode_img_entry(std::span<const uint8_t, img::kEntrySize> bytes) {
     ImgEntry entry;
     entry.Offset = load_u32(bytes.data());
-    entry.Size = load_u32(bytes.data() + 4);
+    const uint16_t streaming = load_u16(bytes.data() + 4);
+    const uint16_t archived = load_u16(bytes.data() + 6);
+    entry.Size = archived != 0 ? archived : streaming;
+    entry.ArchiveSizeField = archived != 0;
+    entry.StreamingSize = archived != 0 ? streaming : 0;
     const auto field = bytes.subspan(8, img::kNameWidth);
     const auto nul = std::find(field.begin(), field.end(), uint8_t{0});
     entry.Terminated = nul != field.end();
@@ -133,6 +146,8 @@ Expected<ImgDirectory> read_img_directory(File& file) {
     return directory;
 }
 
+bool img_magic_known(const ImgHeader& header) { return header.Magic == img::kMagicVer2; }
+
 bool img_interrupted_twin(const ImgEntry& earlier, const ImgEntry& later) {
     constexpr size_t kWrittenNameBytes = 16;
     return earlier.Offset == later.Offset && earlier.Size == later.Size &&
@@ -141,9 +156,16 @@ bool img_interrupted_twin(const ImgEntry& earlier, const ImgEntry& later) {
 
 std::vector<std::string> img_directory_faults(const ImgDirectory& directory) {
     std::vector<std::string> faults;
+    if (!img_magic_known(directory.Header)) {
+        std::string magic;
+        for (int i = 0; i < 4; ++i) {
+            const auto c = static_cast<char>((directory.Header.Magic >> (8 * i)) & 0xFF);
+            magic += c >= 0x20 && c < 0x7F ? std::string(1, c) : "?";
+        }
+        faults.push_back("its format mark is \"" + magic + "\", not \"VER2\"");
+    }
     const std::vector<ImgEntry>& entries = directory.Entries;
     const uint64_t dirEnd = img::directory_end(entries.size());
-    std::vector<size_t> order;
     for (size_t i = 0; i < entries.size(); ++i) {
         const ImgEntry& entry = entries[i];
         const auto which = [&] { return "entry " + std::to_string(i) + " " + quoted(entry.Name); };
@@ -157,28 +179,6 @@ std::vector<std::string> img_directory_faults(const ImgDirectory& directory) {
         if (entry.ByteOffset() < dirEnd) {
             faults.push_back(which() + ": its data at sector " + std::to_string(entry.Offset) +
                              " lies over the header and directory");
-        }
-        order.push_back(i);
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return entries[a].Offset < entries[b].Offset; });
-    // Sorted by start, an overlap always shows with the entry that reaches
-    // furthest so far.
-    size_t reach = std::numeric_limits<size_t>::max();
-    for (size_t i : order) {
-        // The same entry listed twice is what an interrupted removal leaves
-        // (img_archive.h): the same data, no conflict.
-        const bool twin =
-            reach != std::numeric_limits<size_t>::max() && entries[i].Offset == entries[reach].Offset &&
-            entries[i].Size == entries[reach].Size &&
-            (entries[i].Name == entries[reach].Name ||
-             (i + 1 == reach && img_interrupted_twin(entries[i], entries[reach])) ||
-             (reach + 1 == i && img_interrupted_twin(entries[reach], entries[i])));
-        if (reach != std::numeric_limits<size_t>::max() && !twin && entries[i].Offset < entries[reach].EndSector()) {
-            faults.push_back("entry " + std::to_string(i) + " " + quoted(entries[i].Name) + " overlaps entry " +
-                             std::to_string(reach) + " " + quoted(entries[reach].Name));
-        }
-        if (reach == std::numeric_limits<size_t>::max() || entries[i].EndSector() > entries[reach].EndSector()) {
-            reach = i;
         }
     }
     return faults;

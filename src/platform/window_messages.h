@@ -14,7 +14,9 @@
 namespace brindle {
 
 // `message` is one of the numbers programs define for themselves, from
-// 1024 (WM_USER) to 49151; a Windows window leaves the system's own
+// 1024 (WM_USER) to 49151, or 16 (WM_CLOSE), another program's request that
+// the window close, which reaches the listener like any other message and
+// leaves the window in place; a Windows window leaves the system's other
 // messages to the system.
 struct WindowMessage {
     uint32_t message = 0;

@@ -53,12 +53,19 @@ TEST(ArchiveInterruptedRemoval, AnEntryCutAtABoundaryIsAcceptedAndTheRemovalFini
     }
 }
 
-TEST(ArchiveInterruptedRemoval, OverlapsThatNoCutLeavesAreStillRefused) {
+TEST(ArchiveInterruptedRemoval, SharedSectorsThatNoCutLeavesAreKept) {
     // Cut 8 bytes in, the slot keeps its own name with another's place: no
-    // boundary falls there, so this is damage, not a removal to finish.
+    // boundary falls there, so this is no removal to finish but two entries
+    // that share sectors, as other tools leave them. Opening changes
+    // nothing and drops no entry.
     TestServices env;
-    engine_test::put_file(env.files, kArchive, cut_removal(2, 8));
-    EXPECT_FALSE(ImgArchive::OpenForEditing(env.files, std::u16string(kArchive)));
+    const std::vector<uint8_t> bytes = cut_removal(2, 8);
+    engine_test::put_file(env.files, kArchive, bytes);
+    auto archive = ImgArchive::OpenForEditing(env.files, std::u16string(kArchive));
+    ASSERT_TRUE(archive) << archive.error().message;
+    EXPECT_EQ((*archive)->Entries().size(), 4u);
+    archive->reset();
+    EXPECT_EQ(engine_test::file_bytes(env.files, kArchive), bytes);
 }
 
 }  // namespace

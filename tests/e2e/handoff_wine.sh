@@ -12,7 +12,11 @@
 #   3. a package whose run fails part-way: "result: 40000", exit 1, the
 #      game folder byte for byte as it began, nothing recorded;
 #   4. two installers for one game folder: the one that does not get the
-#      folder's lock answers 40000 at once.
+#      folder's lock answers 40000 at once;
+#   5. an installer asked to close (WM_CLOSE) instead of told to start:
+#      40000, the installer ends, the game folder untouched;
+#   6. a game folder deeper than 260 characters: installed and uninstalled
+#      as any other.
 #
 # Usage: tests/e2e/handoff_wine.sh NATIVE_BUILD WIN64_BUILD
 # Runs under the wineserver of the caller when WINE and WINEPREFIX are set
@@ -104,12 +108,14 @@ show_output() {
   sed 's/^/      /' "$log.err" >&2
 }
 
-# run_standin LOG PACKAGE GAME WINDOW TIMEOUT: the exit code in $code.
+# run_standin LOG PACKAGE GAME WINDOW TIMEOUT [STAND-IN OPTIONS...]: the
+# exit code in $code.
 run_standin() {
   local log="$1" package="$2" game="$3" window="$4" seconds="$5"
+  shift 5
   code=0
   timeout $((seconds + 60)) "$WINE" "$standin" --installer "$(wpath "$package")" --game "$(wpath "$game")" \
-    --window "$window" --timeout "$seconds" > "$log.out" 2> "$log.err" || code=$?
+    --window "$window" --timeout "$seconds" "$@" > "$log.out" 2> "$log.err" || code=$?
 }
 
 expect_result() {
@@ -270,6 +276,60 @@ else
   echo "   the$answered installer answered 40000 while the$holder held the folder"
 fi
 end_holders
+
+echo "-- an installer asked to close instead of told to start"
+# A hidden installer that the mod manager asks to close (WM_CLOSE, as the
+# manager sends when it gives up or closes itself) ends and answers 40000;
+# it must not wait for an order that can no longer reach it.
+game="$work/games/closed game"
+"$fixture" "$game" >/dev/null
+cp "$work/games/San Andreas (копия)/models/gta3.img" "$game/models/gta3.img"
+cp -a "$game" "$work/games/closed game.before"
+run_standin "$work/closed" "$good" "$game" "$window closed" 30 --on-ready close
+# An installer that did not answer is still running: it is ended below.
+id=$(sed -n 's/.*(process \([0-9]*\)).*/\1/p' "$work/closed.err" | head -n 1)
+[ -n "$id" ] && holders+=("$id")
+end_holders
+if expect_result "close request" "$work/closed" 1 "result: 40000"; then
+  grep -q "asked it to close" "$work/closed.err" || fail "close request: the stand-in did not ask the installer to close"
+  if ! diff -r "$work/games/closed game.before" "$game" > "$work/closed.diff" 2>&1; then
+    fail "close request: the game folder changed"
+    sed 's/^/      /' "$work/closed.diff" >&2
+  fi
+fi
+
+echo "-- a game folder deeper than 260 characters"
+# Every path of the run (the game's files, the archive, the uninstaller and
+# its folder) lies past the system's classic path limit.
+deep="$work/games"
+for level in 1 2 3 4; do deep="$deep/level $level of a folder tree deep enough to pass the classic limit"; done
+game="$deep/San Andreas"
+mkdir -p "$deep"
+"$fixture" "$game" >/dev/null
+cp "$work/games/San Andreas (копия)/models/gta3.img" "$game/models/gta3.img"
+cp -a "$game" "$work/games/deep game.before"
+[ "$(wpath "$game/Tessaly/Uninstall hand-off mod.exe" | wc -c)" -gt 300 ] || fail "deep folder: the path is not deep enough"
+run_standin "$work/deep" "$good" "$game/" "$window deep" 60
+if expect_result "deep install" "$work/deep" 0 "result: 40513"; then
+  same_file "deep install" "$work/mod/readme.txt" "$game/Hand-off/readme.txt"
+  same_file "deep install" "$work/mod/handling.cfg" "$game/data/handling.cfg"
+  uninstaller="$game/Tessaly/Uninstall hand-off mod.exe"
+  if [ -f "$uninstaller" ]; then
+    # No program starts from a path this long (starting a process keeps the
+    # classic limit), so the mod manager's side runs a copy; the game
+    # folder it names is the deep one.
+    cp "$uninstaller" "$work/downloads/Uninstall deep.exe"
+    run_standin "$work/deep-uninstall" "$work/downloads/Uninstall deep.exe" "$game" "$window deep uninstall" 60
+    if expect_result "deep uninstall" "$work/deep-uninstall" 0 "result: 40513"; then
+      if ! diff -r -x Tessaly "$work/games/deep game.before" "$game" > "$work/deep.diff" 2>&1; then
+        fail "deep uninstall: the game folder differs from before the installation"
+        sed 's/^/      /' "$work/deep.diff" >&2
+      fi
+    fi
+  else
+    fail "deep install: no uninstaller in the game's Tessaly folder"
+  fi
+fi
 
 [ $failed -eq 0 ] || exit 1
 echo "hand-off under Wine: all passed"

@@ -98,8 +98,8 @@ struct EditCase {
     const char* name;
     std::vector<PackageRecord> records;
     std::vector<Change> installed;
-    // Where the first changed entry's data must end up, in sectors: in the
-    // hole (2), at the end, or anywhere (0).
+    // Where the first changed entry's data must end up, in sectors: in its
+    // own place, in the hole (2), at the end, or anywhere (0).
     uint32_t playerSector = 0;
 };
 
@@ -109,10 +109,10 @@ std::vector<EditCase> edit_cases() {
     const std::string grown(2 * 2048, 'G');
     const std::string large(5 * 2048 + 1, 'L');
     return {
-        {"replace with the same size", {archive_install_record({{"models\\player.img", "p1.dff", "new p1"}})},
-         {{kPlayer, "p1.dff", "new p1"}}, 2},
-        {"grow into a gap", {archive_install_record({{"models\\player.img", "p0.dff", grown}})},
-         {{kPlayer, "p0.dff", grown}}, 2},
+        {"replace with the same size: in its own place",
+         {archive_install_record({{"models\\player.img", "p1.dff", "new p1"}})}, {{kPlayer, "p1.dff", "new p1"}}, 5},
+        {"grow into the free sectors after it", {archive_install_record({{"models\\player.img", "p0.dff", grown}})},
+         {{kPlayer, "p0.dff", grown}}, 1},
         {"grow past any gap: the entry moves to the end",
          {archive_install_record({{"models\\player.img", "p2.txd", large}})}, {{kPlayer, "p2.txd", large}}, 9},
         {"add a new entry",
@@ -179,6 +179,77 @@ INSTANTIATE_TEST_SUITE_P(Edits, ArchiveEdits, ::testing::ValuesIn(edit_cases()),
                              }
                              return name;
                          });
+
+// Installing and uninstalling over and over costs nothing: the archive is
+// byte for byte as before after each uninstall (space appended by the
+// install is given back, the directory slot cleared, an entry that is
+// there already replaced in its own place). Steps whose undo must move an
+// entry change the archive once, and then no more.
+struct CycleCase {
+    const char* name;
+    PackageRecord record;
+    bool exact;  // false: the same bytes from the first uninstall on
+};
+
+void PrintTo(const CycleCase& c, std::ostream* out) { *out << c.name; }
+
+class ArchiveCycles : public ::testing::TestWithParam<CycleCase> {};
+
+TEST_P(ArchiveCycles, InstallAndUninstallFiveTimesLeaveTheSameBytes) {
+    const CycleCase& c = GetParam();
+    TestServices env;
+    make_world(env);
+    PackagePlan plan;
+    plan.records = {c.record};
+    put_file(env.files, kPackagePath, engine_test::build_package(plan).bytes);
+    const auto start = std::make_pair(file_bytes(env.files, kGta3), file_bytes(env.files, kPlayer));
+    const Archives before = archives(env.files);
+    std::optional<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> first;
+    for (int cycle = 1; cycle <= 5; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        {
+            Installer installer(env);
+            ASSERT_EQ(installer.Run(), RunOutcome::Completed) << installer.manager.LastError().message;
+        }
+        {
+            Installer uninstaller(env, kUninstaller);
+            ASSERT_EQ(uninstaller.Run(), RunOutcome::Completed);
+        }
+        // Gone, as the uninstaller removes itself after its run.
+        ASSERT_TRUE(env.files.remove_file(kUninstaller));
+        const auto now = std::make_pair(file_bytes(env.files, kGta3), file_bytes(env.files, kPlayer));
+        if (!first) first = now;
+        EXPECT_EQ(archives(env.files), before);
+        if (c.exact) {
+            EXPECT_EQ(now.first.size(), start.first.size());
+            EXPECT_EQ(now.second.size(), start.second.size());
+            EXPECT_TRUE(now == start);
+        } else {
+            EXPECT_TRUE(now == *first);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cycles, ArchiveCycles,
+    ::testing::Values(
+        CycleCase{"NewEntryAtTheEnd", archive_install_record({{"models\\gta3.img", "f.ifp", std::string(5000, 'f')}}),
+                  true},
+        // Removed in the order they were added: the space goes back once
+        // the last of them is gone.
+        CycleCase{"NewEntriesAtTheEnd",
+                  archive_install_record({{"models\\gta3.img", "n1.dff", "one"},
+                                          {"models\\gta3.img", "n2.dff", std::string(3 * 2048, '2')}}),
+                  true},
+        CycleCase{"ExistingEntrySmallerData", archive_install_record({{"models\\gta3.img", "b.txd", "b"}}), true},
+        CycleCase{"ExistingEntryGrownIntoTheFreeSectorsAfterIt",
+                  archive_install_record({{"models\\player.img", "p0.dff", std::string(3 * 2048, 'G')}}), false},
+        CycleCase{"ExistingEntryGrownAtTheEnd",
+                  archive_install_record({{"models\\gta3.img", "tessaly.dff", std::string(3 * 2048, 'T')}}), true},
+        CycleCase{"ExistingEntryGrownPastItsPlace",
+                  archive_install_record({{"models\\player.img", "p2.txd", std::string(5 * 2048 + 1, 'L')}}), false},
+        CycleCase{"EntryRemoved", archive_delete_record({{"models\\gta3.img", "c.col", ""}}), false}),
+    [](const ::testing::TestParamInfo<CycleCase>& info) { return std::string(info.param.name); });
 
 // Of two entries with one name the game reads the first; deleting removes
 // the later, and the uninstall leaves the first as the game saw it.
@@ -308,7 +379,7 @@ TEST(ArchiveFailure, RefusedStepsChangeNothing) {
         make_world(env);
         if (c.damage) {
             auto bytes = file_bytes(env.files, kPlayer);
-            store_u32(bytes.data() + 8 + 4, 5);  // p0.dff now reaches into p1.dff
+            store_u32(bytes.data() + 8, 1000);  // p0.dff now lies past the end of the file
             put_file(env.files, kPlayer, bytes);
         }
         const Content gta3 = sorted(content_of(env.files, kGta3));

@@ -94,7 +94,13 @@ TEST(RefusedArchive, IsNeitherEditedNorWrittenTo) {
         // 0x200000 sectors are 4 GiB: a 32-bit product would wrap to 0.
         {"entry whose byte offset needs 64 bits", raw_archive({raw_entry(0x200000, 1, "far.dff")}, 1),
          "past the end of the file"},
-        {"overlapping entries", raw_archive({raw_entry(1, 3, "a.dff"), raw_entry(3, 1, "b.dff")}, 2), "overlaps"},
+        {"a format mark other than VER2",
+         [] {
+             auto bytes = raw_archive({raw_entry(1, 1, "a.dff")}, 1);
+             store_u32(bytes.data(), 0x31524556);  // "VER1"
+             return bytes;
+         }(),
+         "\"VER1\", not \"VER2\""},
         {"entry over the directory", raw_archive({raw_entry(0, 1, "a.dff")}, 1), "over the header"},
         {"name without its NUL", raw_archive({raw_entry(1, 1, "abcdefghijklmnopqrstuvwx", false)}, 1),
          "no terminating NUL"},
@@ -109,6 +115,112 @@ TEST(RefusedArchive, IsNeitherEditedNorWrittenTo) {
         EXPECT_NE(archive.error().message.find("cannot be edited"), std::string::npos);
         EXPECT_EQ(file_bytes(env.files, kArchive), c.bytes);
     }
+}
+
+// The size of an entry is read as the game reads it: the archive size (the
+// 16 bits at offset 6) when it is not 0, else the streaming size (offset
+// 4); and every entry is written back as it was.
+TEST(ImgDirectory, TheSecondSizeFieldGivesTheSizeWhenItIsNotZero) {
+    struct SizeCase {
+        const char* name;
+        uint16_t streaming;
+        uint16_t archived;
+        uint32_t size;
+    };
+    const SizeCase cases[] = {
+        {"streaming size only, as this program writes", 3, 0, 3},
+        {"archive size beside a streaming size", 5, 2, 2},
+        {"archive size only", 0, 4, 4},
+        {"the largest size", 0xFFFF, 0, 0xFFFF},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<uint8_t, 32> bytes = raw_entry(7, 0, "sized.dff");
+        bytes[4] = static_cast<uint8_t>(c.streaming);
+        bytes[5] = static_cast<uint8_t>(c.streaming >> 8);
+        bytes[6] = static_cast<uint8_t>(c.archived);
+        bytes[7] = static_cast<uint8_t>(c.archived >> 8);
+        const ImgEntry entry = decode_img_entry(bytes);
+        EXPECT_EQ(entry.Offset, 7u);
+        EXPECT_EQ(entry.Size, c.size);
+        auto again = encode_img_entry(entry);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, bytes);
+    }
+    // A size no entry can state is refused, never cut.
+    EXPECT_FALSE(encode_img_entry(ImgEntry{1, 0x10000, "huge.dff", true}));
+}
+
+// An archive of another tool whose entries state their size in the second
+// field: read, edited and left with its entries as they were.
+TEST(ImgEdit, EntriesSizedByTheSecondFieldAreEditedNotRefused) {
+    engine_test::TestServices env;
+    // a.dff: streaming size 9, archive size 1 (sector 1); b.dff: archive
+    // size 2 (sectors 2 and 3). Read as one 32-bit count, both would reach
+    // far past the end of the file.
+    std::array<uint8_t, 32> a = raw_entry(1, 0, "a.dff");
+    a[4] = 9;
+    a[6] = 1;
+    std::array<uint8_t, 32> b = raw_entry(2, 0, "b.dff");
+    b[6] = 2;
+    auto bytes = raw_archive({a, b}, 2, 4 * 2048);
+    std::fill(bytes.begin() + 2048, bytes.begin() + 4096, 'a');
+    std::fill(bytes.begin() + 4096, bytes.end(), 'b');
+    put_file(env.files, kArchive, bytes);
+    auto archive = open_editing(env.files);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(content_of(env.files, kArchive),
+              (Content{{"a.dff", std::string(2048, 'a')}, {"b.dff", std::string(4096, 'b')}}));
+    ASSERT_TRUE(archive->Add("c.dff", 3, text_writer("ccc")));
+    ASSERT_TRUE(archive->Commit());
+    const auto after = file_bytes(env.files, kArchive);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), after.begin() + 8));
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), after.begin() + 40));
+    EXPECT_EQ(content_of(env.files, kArchive).back(), (std::pair<std::string, std::string>("c.dff", padded("ccc"))));
+}
+
+// Entries that share sectors (other archive tools leave them so) are read
+// and edited; shared sectors are never handed out, and a removal frees only
+// sectors no other entry names.
+TEST(ImgEdit, EntriesThatShareSectorsAreEditedAndTheirSectorsNeverHandedOut) {
+    engine_test::TestServices env;
+    // Sectors 1-3 "whole.dff", 2 "part.dff" inside it, 5 "twin1"/"twin2" on
+    // one sector, a free sector 4 between, "last.dff" at 6-7 shared with
+    // "tail.dff" at 7.
+    auto bytes = raw_archive({raw_entry(1, 3, "whole.dff"), raw_entry(2, 1, "part.dff"), raw_entry(5, 1, "twin1.dff"),
+                              raw_entry(5, 1, "twin2.dff"), raw_entry(6, 2, "last.dff"), raw_entry(7, 1, "tail.dff")},
+                             6, 8 * 2048);
+    for (size_t sector = 1; sector < 8; ++sector) {
+        std::fill(bytes.begin() + static_cast<ptrdiff_t>(sector * 2048),
+                  bytes.begin() + static_cast<ptrdiff_t>((sector + 1) * 2048), static_cast<uint8_t>('0' + sector));
+    }
+    put_file(env.files, kArchive, bytes);
+    const Content before = content_of(env.files, kArchive);
+    auto archive = open_editing(env.files);
+    ASSERT_TRUE(archive);
+    EXPECT_TRUE(img_directory_faults(archive->Directory()).empty());
+
+    // Each gives up only the sectors no other entry names: 1 and 3 of
+    // whole.dff (part.dff keeps 2), 6 of last.dff (tail.dff keeps 7).
+    for (const char* gone : {"whole.dff", "last.dff"}) {
+        ASSERT_TRUE(archive->Remove(*archive->FindLastExact(gone)));
+    }
+    // Holes: sector 1, sectors 3-4, sector 6. Were sector 2 free, 1-4 would
+    // be one hole and the entry would land at 1.
+    ASSERT_TRUE(archive->Add("new.dff", 100, text_writer(std::string(100, 'n'))));
+    ASSERT_TRUE(archive->Commit());
+    EXPECT_EQ(archive->Entries().back().Offset, 3u);
+    // Writing over shared sectors would change what the other entry reads.
+    EXPECT_FALSE(archive->FitsInPlace(*archive->FindLastExact("twin2.dff"), 10));
+    EXPECT_TRUE(archive->FitsInPlace(*archive->FindLastExact("part.dff"), 10));
+    // The data still shared stays at the end of the file.
+    EXPECT_EQ(file_bytes(env.files, kArchive).size(), 8u * 2048);
+    Content expected;
+    for (const auto& entry : before) {
+        if (entry.first != "whole.dff" && entry.first != "last.dff") expected.push_back(entry);
+    }
+    expected.emplace_back("new.dff", padded(std::string(100, 'n')));
+    EXPECT_EQ(content_of(env.files, kArchive), expected);
 }
 
 TEST(ImgDirectory, FaultsOfASoundArchiveAreNone) {

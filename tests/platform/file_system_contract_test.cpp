@@ -388,6 +388,44 @@ TEST_P(FileSystemContract, RenameMovesAndReplacesOnlyWhenAsked) {
     EXPECT_EQ(error_code(fs().rename(at("a\\c\\two.txt"), at("none\\two.txt"), false)), win_error::kPathNotFound);
 }
 
+// Game folders and mod files may lie deeper than the 260 characters of the
+// system's classic path limit: every operation works there as anywhere.
+TEST_P(FileSystemContract, PathsLongerThanTheClassicLimitWorkLikeShortOnes) {
+    const std::string level(60, 'd');
+    std::string deep = "long";
+    ASSERT_TRUE(fs().create_folder(at(deep)));
+    for (int i = 0; i < 5; ++i) {
+        deep += "\\" + level + std::to_string(i);
+        ASSERT_TRUE(fs().create_folder(at(deep))) << i;
+    }
+    const std::u16string file = at(deep + "\\mod file.txt");
+    ASSERT_GT(file.size(), 300u);
+    write_text(fs(), file, "deep");
+    EXPECT_EQ(read_text(fs(), file), "deep");
+    // Either separator and "." and ".." still mean what they mean.
+    std::string slashed = deep + "/./x/../mod file.txt";
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    EXPECT_EQ(read_text(fs(), at(slashed)), "deep");
+    EXPECT_EQ(names_in(deep), std::vector<std::string>{"mod file.txt"});
+    ASSERT_TRUE(fs().set_attributes(file, 0));
+    auto attributes = fs().attributes(file);
+    ASSERT_TRUE(attributes);
+    EXPECT_FALSE(*attributes & file_attr::kDirectory);
+    EXPECT_TRUE(fs().attributes(at(deep)).value_or(0) & file_attr::kDirectory);
+    EXPECT_TRUE(fs().flush_files(std::vector<std::u16string>{file}));
+    EXPECT_TRUE(fs().flush_folder(at(deep)));
+    const std::u16string moved = at(deep + "\\moved.txt");
+    ASSERT_TRUE(fs().rename(file, moved, false));
+    EXPECT_EQ(read_text(fs(), moved), "deep");
+    ASSERT_TRUE(fs().remove_file(moved));
+    EXPECT_FALSE(file_exists(fs(), moved));
+    for (int i = 4; i >= 0; --i) {
+        ASSERT_TRUE(fs().remove_folder(at(deep))) << i;
+        deep.resize(deep.size() - level.size() - 2);
+    }
+    EXPECT_TRUE(fs().remove_folder(at(deep)));
+}
+
 // Restores the current folder when a test ends, however it ends.
 class CurrentFolderGuard {
 public:

@@ -31,16 +31,18 @@ using Args = std::vector<std::u16string>;
 TEST(StandinOptions, ReadsEveryOptionAndRequiresTheThreeThatMatter) {
     auto options = parse_standin_options({u"--installer", u"inst.exe", u"--package", u"mod.exe", u"--game",
                                           u"C:\\Games\\SA\\", u"--window", u"Corv", u"--model-name", u"infernus",
-                                          u"--model-path", u"models\\x", u"--timeout", u"30"});
+                                          u"--model-path", u"models\\x", u"--timeout", u"30", u"--on-ready", u"close"});
     ASSERT_TRUE(options) << options.error().message;
     EXPECT_EQ(installer_command(*options), (Args{u"inst.exe", u"mod.exe", u"h-", u"C:\\Games\\SA\\", u"w-", u"Corv",
                                                  u"mn-", u"infernus", u"gp-", u"models\\x"}));
     EXPECT_EQ(options->timeout_seconds, 30u);
+    EXPECT_EQ(options->on_ready, ReadyAnswer::Close);
 
     auto minimal = parse_standin_options({u"--window", u"W", u"--game", u"D", u"--installer", u"I"});
     ASSERT_TRUE(minimal);
     EXPECT_EQ(installer_command(*minimal), (Args{u"I", u"h-", u"D", u"w-", u"W"}));
     EXPECT_EQ(minimal->timeout_seconds, 300u);
+    EXPECT_EQ(minimal->on_ready, ReadyAnswer::Start);
 
     const Args bad[] = {
         {u"--game", u"D", u"--window", u"W"},                                      // no installer
@@ -51,6 +53,7 @@ TEST(StandinOptions, ReadsEveryOptionAndRequiresTheThreeThatMatter) {
         {u"--installer", u"I", u"--game", u"D", u"--window", u"W", u"--timeout", u"5s"},
         {u"--installer", u"I", u"--game", u"D", u"--window", u"W", u"--timeout", u"99999999999"},
         {u"--installer", u"I", u"--game", u"D", u"--window", u"W", u"--colour", u"red"},
+        {u"--installer", u"I", u"--game", u"D", u"--window", u"W", u"--on-ready", u"later"},
         {u"stray"},
     };
     for (const auto& arguments : bad) EXPECT_FALSE(parse_standin_options(arguments));
@@ -81,6 +84,16 @@ TEST_F(HandoffSessionTest, ReadyIsAnsweredOnceWithStartToTheInstallersWindow) {
     // The first result stands.
     EXPECT_EQ(*session.handle(WindowMessage{1043, 40000, 0}), HandoffState::Installed);
     EXPECT_EQ(result_line(session.state()), "result: 40513 (installed)");
+}
+
+TEST_F(HandoffSessionTest, AskedToItAnswersReadyWithACloseRequest) {
+    auto window = installer_.listen(u"TfrmMain", u"Corv_MOD");
+    ASSERT_TRUE(window);
+    HandoffSession session(manager_, u"Corv", ReadyAnswer::Close);
+    EXPECT_EQ(*session.handle(WindowMessage{1043, 20002, 0}), HandoffState::Started);
+    EXPECT_EQ((*window)->poll(), (WindowMessage{0x0010, 0, 0}));
+    EXPECT_EQ((*window)->poll(), std::nullopt);
+    EXPECT_EQ(*session.handle(WindowMessage{1043, 40000, 0}), HandoffState::Failed);
 }
 
 TEST_F(HandoffSessionTest, FailureCountsEvenBeforeTheStart) {

@@ -76,6 +76,23 @@ TEST_P(WindowMessagesContract, TwoWindowsTalkToEachOther) {
     EXPECT_EQ(next(*installer), extremes);
 }
 
+// Another program's request to close (WM_CLOSE) is the listener's to
+// handle: it arrives like the hand-off's messages, and the window stays
+// findable, so that the answer the listener then sends and later messages
+// still get through.
+TEST_P(WindowMessagesContract, ACloseRequestReachesTheListenerAndLeavesTheWindow) {
+    constexpr WindowMessage kClose{0x0010, 0, 0};
+    auto manager_side = make();
+    auto installer_side = make();
+    auto installer = listen(*installer_side, u"TfrmMain", u"Closing_MOD");
+    ASSERT_NE(installer, nullptr);
+    ASSERT_TRUE(manager_side->send(u"TfrmMain", u"Closing_MOD", kClose));
+    EXPECT_EQ(next(*installer), kClose);
+    EXPECT_TRUE(manager_side->exists(u"TfrmMain", u"Closing_MOD"));
+    ASSERT_TRUE(manager_side->send(u"TfrmMain", u"Closing_MOD", kStart));
+    EXPECT_EQ(next(*installer), kStart);
+}
+
 TEST_P(WindowMessagesContract, AMissingWindowGetsNothing) {
     auto messages = make();
     EXPECT_FALSE(messages->exists(u"TPUtilWindow", u"Nobody"));

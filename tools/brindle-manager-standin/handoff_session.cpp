@@ -8,8 +8,10 @@ Expected<HandoffState> HandoffSession::handle(const WindowMessage& message) {
         case kReady:
             // A second "ready" does not start the installation twice.
             if (state_ == HandoffState::Waiting) {
-                BRINDLE_CHECK(messages_.send(kInstallerWindowClass, installer_window(),
-                                             WindowMessage{kHandOffMessage, kStart, 0}));
+                const WindowMessage order = answer_ == ReadyAnswer::Close
+                                                ? WindowMessage{kCloseMessage, 0, 0}
+                                                : WindowMessage{kHandOffMessage, kStart, 0};
+                BRINDLE_CHECK(messages_.send(kInstallerWindowClass, installer_window(), order));
                 state_ = HandoffState::Started;
             }
             break;

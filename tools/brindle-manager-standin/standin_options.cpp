@@ -52,6 +52,14 @@ Expected<StandinOptions> parse_standin_options(const std::vector<std::u16string>
             options.model_name = value;
         } else if (option == u"--model-path") {
             options.model_path = value;
+        } else if (option == u"--on-ready") {
+            if (value == u"start") {
+                options.on_ready = ReadyAnswer::Start;
+            } else if (value == u"close") {
+                options.on_ready = ReadyAnswer::Close;
+            } else {
+                return make_error("--on-ready takes start or close");
+            }
         } else if (option == u"--timeout") {
             BRINDLE_TRY(options.timeout_seconds, parse_seconds(value));
         } else {
@@ -66,7 +74,8 @@ Expected<StandinOptions> parse_standin_options(const std::vector<std::u16string>
 
 std::string standin_usage() {
     return "usage: brindle-manager-standin --installer PATH [--package PKG] --game DIR --window NAME\n"
-           "                              [--model-name X] [--model-path Y] [--timeout SECONDS]\n"
+           "                              [--model-name X] [--model-path Y] [--on-ready start|close]\n"
+           "                              [--timeout SECONDS]\n"
            "\n"
            "Plays the mod manager's side of an installer hand-off: listens as the utility\n"
            "window NAME, starts the installer with the hand-off arguments, tells it to start\n"
@@ -78,6 +87,8 @@ std::string standin_usage() {
            "  --window NAME       the name of the utility window\n"
            "  --model-name X      a model name for the installer\n"
            "  --model-path Y      a model path for the installer\n"
+           "  --on-ready close    ask the ready installer to close (WM_CLOSE) instead of\n"
+           "                      telling it to start; it must then report failure\n"
            "  --timeout SECONDS   how long to wait for the result (default 300)\n"
            "\n"
            "exit status: 0 installed, 1 failed and rolled back, 2 no result (timeout, the\n"

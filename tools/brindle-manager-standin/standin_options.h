@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/expected.h"
+#include "handoff_session.h"
 
 namespace brindle::standin {
 
@@ -18,6 +19,8 @@ struct StandinOptions {
     std::optional<std::u16string> model_name;
     std::optional<std::u16string> model_path;
     uint32_t timeout_seconds = 300;
+    // What the installer is told once it reports ready.
+    ReadyAnswer on_ready = ReadyAnswer::Start;
     bool help = false;
 };
 

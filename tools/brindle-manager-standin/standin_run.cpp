@@ -14,7 +14,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Takes what arrived; true once the session has its result.
-bool take_messages(MessageInbox& inbox, HandoffSession& session, StandinReport& report) {
+bool take_messages(MessageInbox& inbox, HandoffSession& session, const StandinOptions& options,
+                   StandinReport& report) {
     while (auto message = inbox.poll()) {
         const HandoffState before = session.state();
         auto state = session.handle(*message);
@@ -23,7 +24,8 @@ bool take_messages(MessageInbox& inbox, HandoffSession& session, StandinReport& 
             return true;
         }
         if (before == HandoffState::Waiting && *state == HandoffState::Started) {
-            report.notes += "installer ready; told it to start\n";
+            report.notes += options.on_ready == ReadyAnswer::Close ? "installer ready; asked it to close\n"
+                                                                   : "installer ready; told it to start\n";
         }
         if (session.finished()) return true;
     }
@@ -45,16 +47,16 @@ StandinReport run_standin(const StandinOptions& options, WindowMessages& message
         report.notes = child.error().message + "\n";
         return report;
     }
-    HandoffSession session(messages, options.window_name);
+    HandoffSession session(messages, options.window_name, options.on_ready);
     const auto deadline = Clock::now() + std::chrono::seconds(options.timeout_seconds);
     bool done = false;
     while (!done) {
-        done = take_messages(**inbox, session, report);
+        done = take_messages(**inbox, session, options, report);
         if (done) break;
         if (auto code = (*child)->exit_code()) {
             // A result posted just before the end may still be on its way.
             (*inbox)->wait(300);
-            if (take_messages(**inbox, session, report)) break;
+            if (take_messages(**inbox, session, options, report)) break;
             report.notes += "the installer ended (exit code " + std::to_string(*code) + ") without reporting a result\n";
             return report;
         }

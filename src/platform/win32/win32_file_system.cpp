@@ -5,6 +5,7 @@
 #include "platform/file_error.h"
 #include "platform/native_file_system.h"
 #include "platform/win32/win32_file.h"
+#include "platform/win32/win32_long_path.h"
 #include "platform/win_error.h"
 
 namespace brindle {
@@ -15,7 +16,13 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are 
 
 namespace code = win_error;
 
-std::wstring to_wide(std::u16string_view path) {
+// Every path reaches the system in its long form (win32_long_path.h), so
+// that depth is no limit.
+std::wstring to_wide(std::u16string_view path) { return win32_long_path(path); }
+
+// The current folder is the one exception: the system keeps it in the
+// classic form.
+std::wstring to_classic_wide(std::u16string_view path) {
     std::wstring wide(path.size(), L'\0');
     for (size_t i = 0; i < path.size(); ++i) wide[i] = path[i] == u'/' ? L'\\' : static_cast<wchar_t>(path[i]);
     return wide;
@@ -165,7 +172,7 @@ Expected<std::u16string> Win32FileSystem::current_folder() {
 }
 
 Status Win32FileSystem::set_current_folder(std::u16string_view path) {
-    return result(::SetCurrentDirectoryW(to_wide(path).c_str()), "change to the folder", path);
+    return result(::SetCurrentDirectoryW(to_classic_wide(path).c_str()), "change to the folder", path);
 }
 
 Status Win32FileSystem::flush_folder(std::u16string_view path) {

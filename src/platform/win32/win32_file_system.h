@@ -1,6 +1,7 @@
 #pragma once
-// The file service on Windows: the Win32 API with wide-character paths.
-// '/' becomes '\' before a path reaches the system; everything else
+// The file service on Windows: the Win32 API with wide-character paths in
+// their long form ("\\?\", win32_long_path.h), so that game folders and
+// mod files deeper than 260 characters work; everything else
 // (case, share modes, attributes, error codes) is the system's own.
 
 #include "platform/file_system.h"

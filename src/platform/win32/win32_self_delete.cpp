@@ -7,6 +7,7 @@
 
 #include "platform/file_error.h"
 #include "platform/native_services.h"
+#include "platform/win32/win32_long_path.h"
 #include "platform/windows_command_line.h"
 
 namespace brindle {
@@ -20,7 +21,7 @@ std::u16string from_wide(std::wstring_view text) { return std::u16string(text.be
 // or short name, another link).
 bool same_file(const std::wstring& a, const std::wstring& b) {
     auto identity = [](const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-        HANDLE handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        HANDLE handle = ::CreateFileW(win32_long_path(from_wide(path)).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return false;
         const BOOL ok = ::GetFileInformationByHandle(handle, &info);
@@ -45,7 +46,7 @@ std::wstring own_program_path() {
 }
 
 Status delete_at_restart(const std::wstring& path) {
-    if (!::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+    if (!::MoveFileExW(win32_long_path(from_wide(path)).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
         return file_error("arrange the removal at restart of", from_wide(path), static_cast<uint32_t>(::GetLastError()));
     }
     return {};
@@ -93,9 +94,10 @@ Status run_self_delete_helper(uint32_t pid, std::u16string_view path) {
         ::CloseHandle(process);
     }
     const std::wstring wide = to_wide(path);
+    const std::wstring long_form = win32_long_path(path);
     // The loader may hold the image for a moment after the process ends.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (::DeleteFileW(wide.c_str())) return {};
+        if (::DeleteFileW(long_form.c_str())) return {};
         const DWORD code = ::GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
         ::Sleep(250);

@@ -15,9 +15,12 @@ namespace brindle {
 namespace {
 
 // The messages a listening window collects: the range programs define for
-// themselves. The system's own messages (creation, painting, ...) are not
-// for the listener.
-bool is_program_message(UINT message) { return message >= WM_USER && message < 0xC000; }
+// themselves, and a request to close from another program. The system's
+// own messages (creation, painting, ...) are not for the listener. A close
+// left to the default handling would destroy the window: the program would
+// wait on an inbox that can never receive, and its peer could no longer
+// find it.
+bool is_program_message(UINT message) { return message == WM_CLOSE || (message >= WM_USER && message < 0xC000); }
 
 std::wstring wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
