@@ -59,8 +59,9 @@ TEST_P(Announcement, AFileIsNamedOncePerRun) {
     Installer installer(env);
     installer.manager.SetCreatingBacup(uninstaller);
     ASSERT_EQ(installer.Run(), RunOutcome::Completed) << installer.manager.LastError().message;
+    const std::u16string& phrase = c.phrase;
     const auto named = std::count_if(installer.lines.begin(), installer.lines.end(), [&](const std::u16string& line) {
-        return line.find(c.phrase) != std::u16string::npos;
+        return line.find(phrase) != std::u16string::npos;
     });
     EXPECT_EQ(named, 1) << "uninstaller: " << uninstaller;
 }

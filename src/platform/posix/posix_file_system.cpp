@@ -278,9 +278,11 @@ Expected<std::vector<FolderEntry>> PosixFileSystem::list_folder(std::u16string_v
         // name holds one cannot be named inside this folder. Listing it
         // would send the caller after another path; it is said instead.
         if (name.find('\\') != std::string_view::npos) {
+            // The name lives in the folder stream: copy it before closing.
+            const std::string held(name);
             ::closedir(dir);
             return file_error(kAction, path, code::kInvalidName,
-                              "it holds \"" + std::string(name) +
+                              "it holds \"" + held +
                                   "\", a name with a backslash, which cannot be named in a path here; rename it");
         }
         FolderEntry item;
