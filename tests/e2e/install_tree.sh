@@ -47,6 +47,13 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+  # The compiler a plain build finds as c++ and cc, named as the linux
+  # preset names it: the compiler cache tells the two names apart, and with
+  # the same name (and the preset's -O3 flags) this tree takes every object
+  # the native tree compiled instead of compiling them again.
+  if command -v g++ >/dev/null && command -v gcc >/dev/null; then
+    export CXX=g++ CC=gcc
+  fi
 fi
 # Warnings stay off as errors in a user's plain build; here they are on, so
 # that a warning -O3 brings up fails this step instead of scrolling past.
