@@ -13,8 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto decoded = ModelChoiceRecord::decode(reader)) {
         ByteWriter out;
         if (!decoded->encode(out)) brindle::fuzz::fail("a decoded V6 does not encode");
-        const auto read = input.first(reader.position());
-        if (!std::equal(read.begin(), read.end(), out.data().begin(), out.data().end())) {
+        // Texts that are no UTF-8 are repaired (U+FFFD) while decoding, so
+        // the bytes may differ from the input; the repaired entry must then
+        // decode and encode to itself.
+        ByteReader again(out.data());
+        auto redecoded = ModelChoiceRecord::decode(again);
+        if (!redecoded) brindle::fuzz::fail("an encoded V6 does not decode");
+        ByteWriter second;
+        if (!redecoded->encode(second) || second.data() != out.data()) {
             brindle::fuzz::fail("V6 does not round-trip");
         }
     }
