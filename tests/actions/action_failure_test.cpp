@@ -21,7 +21,7 @@ using engine_test::file_text;
 using engine_test::put_file;
 using engine_test::snapshot;
 
-constexpr std::u16string_view kHandling = u"\\game\\data\\handling.cfg";
+constexpr std::u16string_view kFailureHandling = u"\\game\\data\\handling.cfg";
 
 bool mentions(const std::vector<std::u16string>& lines, std::u16string_view text) {
     return std::any_of(lines.begin(), lines.end(),
@@ -32,7 +32,7 @@ class ActionFailure : public ::testing::Test {
 protected:
     void SetUp() override {
         put_file(env.files, u"\\game\\gta_sa.exe", "game program");
-        put_file(env.files, kHandling, "original handling");
+        put_file(env.files, kFailureHandling, "original handling");
         put_file(env.files, u"\\game\\readme.txt", "original readme");
         ASSERT_TRUE(create_folders(env.files, u"\\game\\Tessaly"));
         before = world(env.files);
@@ -87,7 +87,7 @@ TEST_F(ActionFailure, DiskFullWhileCopyingShowsOutOfDiskSpaceAndRollsBackFully) 
 }
 
 TEST_F(ActionFailure, DiskFullWhileSavingTheOriginalFailsBeforeTheFileIsTouched) {
-    put_file(env.files, kHandling, pattern_text(200 * 1024, 5));
+    put_file(env.files, kFailureHandling, pattern_text(200 * 1024, 5));
     before = world(env.files);
     WritePackage({copy_record({{"data\\handling.cfg", "modded", ""}})});
     Installer installer(env);
@@ -118,13 +118,13 @@ TEST(LockedFile, GivesTheLockedFilePhraseAndChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestServices env;
-        put_file(env.files, kHandling, "original handling");
+        put_file(env.files, kFailureHandling, "original handling");
         ASSERT_TRUE(create_folders(env.files, u"\\game\\Tessaly"));
         const Snapshot before = world(env.files);
         PackagePlan plan;
         plan.records = {copy_record({{"first.txt", "done first", ""}}), c.record};
         put_file(env.files, kPackagePath, engine_test::build_package(plan).bytes);
-        auto holder = env.files.open(kHandling, FileAccess::Read, c.othersMay, FileDisposition::OpenExisting);
+        auto holder = env.files.open(kFailureHandling, FileAccess::Read, c.othersMay, FileDisposition::OpenExisting);
         ASSERT_TRUE(holder);
         Installer installer(env);
         EXPECT_EQ(installer.Run(), RunOutcome::RolledBack);
@@ -270,7 +270,7 @@ TEST_F(ActionFailure, RollbackThatCannotRestoreAFileReportsItAndKeepsTheUninstal
     // Someone opens the modded file before the rollback comes to it.
     installer.manager.OnAction = [&](TQXLangSource&, std::u16string& path, std::u16string& data) {
         if (path == u"outside.txt" && !holder) {
-            auto opened = env.files.open(kHandling, FileAccess::Read, kShareNone, FileDisposition::OpenExisting);
+            auto opened = env.files.open(kFailureHandling, FileAccess::Read, kShareNone, FileDisposition::OpenExisting);
             if (opened) holder = std::move(*opened);
         }
         installer.lines.push_back(data + path);

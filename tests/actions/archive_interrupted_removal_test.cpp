@@ -15,7 +15,7 @@
 namespace brindle::actions_test {
 namespace {
 
-constexpr std::u16string_view kArchive = u"\\game\\models\\gta3.img";
+constexpr std::u16string_view kInterruptedArchive = u"\\game\\models\\gta3.img";
 
 // Names of 20 bytes: a cut 24 bytes into an entry leaves 16 of them.
 const std::vector<img_test::ImgItem> kItems = {{"first_long_entry.dff", "one"},
@@ -36,7 +36,7 @@ std::vector<uint8_t> cut_removal(size_t torn, size_t written) {
 
 std::vector<std::string> names(FileSystem& files) {
     std::vector<std::string> listed;
-    for (const auto& [name, data] : img_test::content_of(files, kArchive)) listed.push_back(name);
+    for (const auto& [name, data] : img_test::content_of(files, kInterruptedArchive)) listed.push_back(name);
     return listed;
 }
 
@@ -44,8 +44,8 @@ TEST(ArchiveInterruptedRemoval, AnEntryCutAtABoundaryIsAcceptedAndTheRemovalFini
     for (const size_t torn : {size_t{1}, size_t{2}}) {
         SCOPED_TRACE("cut in slot " + std::to_string(torn));
         TestServices env;
-        engine_test::put_file(env.files, kArchive, cut_removal(torn, 24));
-        auto archive = ImgArchive::OpenForEditing(env.files, std::u16string(kArchive));
+        engine_test::put_file(env.files, kInterruptedArchive, cut_removal(torn, 24));
+        auto archive = ImgArchive::OpenForEditing(env.files, std::u16string(kInterruptedArchive));
         ASSERT_TRUE(archive) << archive.error().message;
         archive->reset();
         EXPECT_EQ(names(env.files),
@@ -60,12 +60,12 @@ TEST(ArchiveInterruptedRemoval, SharedSectorsThatNoCutLeavesAreKept) {
     // nothing and drops no entry.
     TestServices env;
     const std::vector<uint8_t> bytes = cut_removal(2, 8);
-    engine_test::put_file(env.files, kArchive, bytes);
-    auto archive = ImgArchive::OpenForEditing(env.files, std::u16string(kArchive));
+    engine_test::put_file(env.files, kInterruptedArchive, bytes);
+    auto archive = ImgArchive::OpenForEditing(env.files, std::u16string(kInterruptedArchive));
     ASSERT_TRUE(archive) << archive.error().message;
     EXPECT_EQ((*archive)->Entries().size(), 4u);
     archive->reset();
-    EXPECT_EQ(engine_test::file_bytes(env.files, kArchive), bytes);
+    EXPECT_EQ(engine_test::file_bytes(env.files, kInterruptedArchive), bytes);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using engine_test::put_file;
 
 constexpr std::u16string_view kReadme = u"\\game\\readme.txt";
 
-void make_world(TestServices& env) {
+void make_fault_world(TestServices& env) {
     put_file(env.files, u"\\game\\gta_sa.exe", "game program");
     put_file(env.files, u"\\game\\data\\handling.cfg", "original handling");
     put_file(env.files, kReadme, "original readme");
@@ -27,7 +27,7 @@ void make_world(TestServices& env) {
     ASSERT_TRUE(create_folders(env.files, u"\\game\\Tessaly"));
 }
 
-std::vector<PackageRecord> mixed_package() {
+std::vector<PackageRecord> fault_package() {
     return {copy_record({{"data\\handling.cfg", "modded handling", ""},
                          {"modloader\\cars\\car.dff", pattern_text(300 * 1024, 3), ""},
                          {"readme.txt", "modded readme", ""},
@@ -45,9 +45,9 @@ struct Outcome {
 
 // One installation into a fresh world with call `n` failing with `code`.
 Outcome install_failing_at(TestServices& env, uint64_t n, uint32_t code) {
-    make_world(env);
+    make_fault_world(env);
     PackagePlan plan;
-    plan.records = mixed_package();
+    plan.records = fault_package();
     put_file(env.files, kPackagePath, engine_test::build_package(plan).bytes);
     FaultyFileSystem faulty(env.files);
     Installer installer(EngineServices{faulty, env.dialogs, env.shell, env.selfDelete}, kPackagePath);
@@ -71,7 +71,7 @@ TEST_P(InstallFaults, EveryFailingCallEndsInstalledOrRestoredOrNamed) {
     }
     {
         TestServices env;
-        make_world(env);
+        make_fault_world(env);
         start = world(env.files);
     }
     uint64_t n = 1;

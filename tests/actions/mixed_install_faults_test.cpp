@@ -29,7 +29,7 @@ namespace {
 using engine_test::put_file;
 using img_test::ArchiveFile;
 
-constexpr std::u16string_view kArchive = u"\\game\\models\\gta3.img";
+constexpr std::u16string_view kMixedArchive = u"\\game\\models\\gta3.img";
 // What a kill while the uninstaller's frame is written leaves: the frame
 // beside the uninstaller's name, never the uninstaller itself.
 constexpr std::u16string_view kFrame = u"Tessaly\\uninstall.exe.brindle-tmp";
@@ -47,18 +47,18 @@ void seed_account(FakeRegistry& registry) {
     ASSERT_TRUE(registry.create_key(kMachine, folder + u"\\Models"));
 }
 
-void make_world(TestServices& env) {
+void make_mixed_world(TestServices& env) {
     put_file(env.files, u"\\game\\gta_sa.exe", "game program");
     put_file(env.files, u"\\game\\data\\handling.cfg", "; handling\r\nLANDSTAL 1700.0 1.0\r\nBRAVURA 1300.0\r\n");
     put_file(env.files, u"\\game\\data\\gta.dat", "IMG DATA\\PATHS\\CARREC.IMG\r\nIDE DATA\\MAPS\\A.IDE\r\n");
     put_file(env.files, u"\\game\\data\\old.cfg", "old configuration");
     put_file(env.files, u"\\game\\readme.txt", "original readme");
-    img_test::put_archive(env.files, kArchive,
+    img_test::put_archive(env.files, kMixedArchive,
                           {{"a.dff", std::string(3000, 'a')}, {"b.txd", "bee"}, {"c.col", std::string(5000, 'c')}});
     ASSERT_TRUE(create_folders(env.files, u"\\game\\Tessaly"));
 }
 
-std::vector<PackageRecord> mixed_package() {
+std::vector<PackageRecord> mixed_fault_package() {
     auto settings = encode_settings_record(std::vector<SettingsEntry>{{u"data\\handling.cfg", 0, u"LANDSTAL", u"2000.0 3.3"}});
     auto replaced = encode_replace_string_record(std::vector<ReplaceStringEdit>{
         {static_cast<uint32_t>(TSearchType::Equals), static_cast<uint32_t>(TReplaseType::InsertAfter),
@@ -158,7 +158,7 @@ private:
 };
 
 World capture(TestServices& env, FakeRegistry& registry) {
-    World world{actions_test::world(env.files), img_test::sorted(img_test::content_of(env.files, kArchive)), {}};
+    World world{actions_test::world(env.files), img_test::sorted(img_test::content_of(env.files, kMixedArchive)), {}};
     world.files.erase(u"models\\gta3.img");
     dump_key(registry, u"SOFTWARE", world.registry);
     return world;
@@ -173,10 +173,10 @@ struct Trial {
 
     // An installation with call `n` failing (from `n` on, when `kill`).
     Trial(uint64_t n, uint32_t code, bool kill) {
-        make_world(env);
+        make_mixed_world(env);
         seed_account(registry);
         PackagePlan plan;
-        plan.records = mixed_package();
+        plan.records = mixed_fault_package();
         put_file(env.files, kPackagePath, engine_test::build_package(plan).bytes);
         FaultyFileSystem faulty(env.files);
         DyingRegistry dying(registry, faulty);
@@ -199,7 +199,7 @@ struct Trial {
 World start_world() {
     TestServices env;
     FakeRegistry registry;
-    make_world(env);
+    make_mixed_world(env);
     seed_account(registry);
     return capture(env, registry);
 }

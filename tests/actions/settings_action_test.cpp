@@ -19,7 +19,7 @@ namespace {
 using engine_test::file_text;
 using engine_test::put_file;
 
-constexpr std::u16string_view kHandling = u"\\game\\data\\handling.cfg";
+constexpr std::u16string_view kSettingsHandling = u"\\game\\data\\handling.cfg";
 
 PackageRecord settings_record(const std::vector<SettingsEntry>& entries) {
     auto body = encode_settings_record(entries);
@@ -104,7 +104,7 @@ class SettingsTable : public ::testing::TestWithParam<SettingsCase> {};
 TEST_P(SettingsTable, InstallsAndTheUninstallerRestoresTheBytes) {
     const SettingsCase& c = GetParam();
     TestServices env;
-    put_file(env.files, kHandling, c.original);
+    put_file(env.files, kSettingsHandling, c.original);
     ASSERT_TRUE(create_folders(env.files, u"\\game\\Tessaly"));
     const Snapshot before = world(env.files);
     PackagePlan plan;
@@ -115,7 +115,7 @@ TEST_P(SettingsTable, InstallsAndTheUninstallerRestoresTheBytes) {
         ASSERT_EQ(installer.Run(), RunOutcome::Completed) << installer.manager.LastError().message;
         EXPECT_EQ(installer.manager.UndoCount(), c.undoRecords);
     }
-    EXPECT_EQ(file_text(env.files, kHandling), c.installed);
+    EXPECT_EQ(file_text(env.files, kSettingsHandling), c.installed);
     {
         Installer uninstaller(env, kUninstaller);
         EXPECT_EQ(uninstaller.Run(), RunOutcome::Completed);
@@ -156,7 +156,7 @@ TEST(SettingsAction, EveryChangedLineIsReportedWithItsPreviousValue) {
 
 TEST(SettingsAction, TheModelChoiceOverridesTheKeyByIndex) {
     TestServices env;
-    put_file(env.files, kHandling, "INFERNUS 1\r\nCHEETAH 1\r\n");
+    put_file(env.files, kSettingsHandling, "INFERNUS 1\r\nCHEETAH 1\r\n");
     ASSERT_TRUE(create_folders(env.files, u"\\game\\Tessaly"));
     PackagePlan plan;
     plan.records = {settings_record({entry("INFERNUS", "2", 3), entry("INFERNUS", "5", 4)})};
@@ -165,7 +165,7 @@ TEST(SettingsAction, TheModelChoiceOverridesTheKeyByIndex) {
     ASSERT_TRUE(installer.manager.PackageIni().WriteString(u"N6", u"3", u"CHEETAH"));
     const RunOutcome outcome = installer.Run();
     ASSERT_EQ(outcome, RunOutcome::Completed) << installer.manager.LastError().message;
-    EXPECT_EQ(file_text(env.files, kHandling), "INFERNUS     5\r\nCHEETAH      2\r\n");
+    EXPECT_EQ(file_text(env.files, kSettingsHandling), "INFERNUS     5\r\nCHEETAH      2\r\n");
 }
 
 TEST(SettingsAction, ManualModeWritesTheChangesIntoTheReadme) {
@@ -194,7 +194,7 @@ TEST(SettingsAction, ManualModeWritesTheChangesIntoTheReadme) {
     ASSERT_NE(start, readme.end());
     ASSERT_GE(static_cast<size_t>(readme.end() - start), expected.size());
     EXPECT_EQ(std::vector<std::u16string>(start, start + static_cast<std::ptrdiff_t>(expected.size())), expected);
-    EXPECT_FALSE(file_exists(env.files, kHandling));
+    EXPECT_FALSE(file_exists(env.files, kSettingsHandling));
 }
 
 struct RefusedFile {
@@ -209,7 +209,7 @@ TEST_P(SettingsRefusal, AFileThatIsNoTextRollsTheInstallationBack) {
     const RefusedFile& c = GetParam();
     TestServices env;
     put_file(env.files, u"\\game\\data\\other.cfg", "INFERNUS 1\r\n");
-    put_file(env.files, kHandling, c.content);
+    put_file(env.files, kSettingsHandling, c.content);
     ASSERT_TRUE(create_folders(env.files, u"\\game\\Tessaly"));
     const Snapshot before = world(env.files);
     PackagePlan plan;
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsRefusal,
 TEST(SettingsAction, AWriteThatFailsLeavesTheOldFileWholeAndFailsTheStep) {
     TestServices env;
     const std::string original = "INFERNUS 1\r\n" + std::string(4000, ';') + "\r\n";
-    put_file(env.files, kHandling, original);
+    put_file(env.files, kSettingsHandling, original);
     PackagePlan plan;
     plan.records = {settings_record({entry("INFERNUS", "2")})};
     put_file(env.files, kPackagePath, engine_test::build_package(plan).bytes);
@@ -248,7 +248,7 @@ TEST(SettingsAction, AWriteThatFailsLeavesTheOldFileWholeAndFailsTheStep) {
     installer.manager.SetCreatingBacup(false);
     env.files.set_capacity(env.files.stored_bytes() + 100);
     EXPECT_EQ(installer.Run(), RunOutcome::Failed);
-    EXPECT_EQ(file_text(env.files, kHandling), original);
+    EXPECT_EQ(file_text(env.files, kSettingsHandling), original);
     ASSERT_EQ(installer.manager.Failures().size(), 1u);
     EXPECT_NE(installer.manager.Failures()[0].find(u"112"), std::u16string::npos);
 }

@@ -17,13 +17,13 @@ namespace {
 
 using engine_test::put_file;
 
-PackageRecord settings_record(const std::vector<SettingsEntry>& entries) {
+PackageRecord announced_settings_record(const std::vector<SettingsEntry>& entries) {
     auto body = encode_settings_record(entries);
     EXPECT_TRUE(body);
     return PackageRecord{'N', 6, body ? std::move(*body) : std::vector<uint8_t>{}};
 }
 
-PackageRecord replace_record(const std::vector<ReplaceStringEdit>& edits) {
+PackageRecord announced_replace_record(const std::vector<ReplaceStringEdit>& edits) {
     auto body = encode_replace_string_record(edits);
     EXPECT_TRUE(body);
     return PackageRecord{'N', 5, body ? std::move(*body) : std::vector<uint8_t>{}};
@@ -71,12 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             AnnouncementCase{"settings, the first entry changing nothing",
-                             {settings_record({setting(u"CHEETAH", u"2"), setting(u"INFERNUS", u"2")}),
-                              settings_record({setting(u"BMX", u"3")})},
+                             {announced_settings_record({setting(u"CHEETAH", u"2"), setting(u"INFERNUS", u"2")}),
+                              announced_settings_record({setting(u"BMX", u"3")})},
                              u"Changing the settings:"},
             AnnouncementCase{"replace-string, the first edit changing nothing",
-                             {replace_record({insertion(u"NONE", u"x"), insertion(u"BMX 1", u"; a")}),
-                              replace_record({insertion(u"INFERNUS 1", u"; b")})},
+                             {announced_replace_record({insertion(u"NONE", u"x"), insertion(u"BMX 1", u"; a")}),
+                              announced_replace_record({insertion(u"INFERNUS 1", u"; b")})},
                              u"Changing file:"}),
         ::testing::Bool()),
     [](const auto& info) {

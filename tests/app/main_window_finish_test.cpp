@@ -14,7 +14,6 @@ namespace {
 using namespace main_window;
 using controls::TzuAlphaShow;
 
-const std::u16string kGameKey = u"SOFTWARE\\Tessaly\\GTA San Andreas";
 constexpr uint32_t kCloseMessage = 0x0010;  // WM_CLOSE
 
 class MainWindowFinish : public ::testing::Test {

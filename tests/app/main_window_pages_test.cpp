@@ -30,7 +30,6 @@ using engine_test::PackagePlan;
 using engine_test::PackageRecord;
 namespace phrase = window_phrase;
 
-const std::u16string kGameKey = u"SOFTWARE\\Tessaly\\GTA San Andreas";
 
 // A package large enough for the progress page: one record writes a file
 // of 10000 bytes into the game folder.

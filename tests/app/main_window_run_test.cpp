@@ -15,7 +15,6 @@ namespace {
 using namespace main_window;
 namespace phrase = window_phrase;
 
-const std::u16string kGameKey = u"SOFTWARE\\Tessaly\\GTA San Andreas";
 
 std::u16string folder_key(std::u16string_view folder) { return kGameKey + u"\\" + utf8_to_utf16(PathHash(folder)); }
 

@@ -13,7 +13,6 @@ namespace {
 using namespace main_window;
 namespace phrase = window_phrase;
 
-const std::u16string kGameKey = u"SOFTWARE\\Tessaly\\GTA San Andreas";
 const std::u16string kFallback = std::u16string(kDocuments) + u"\\Tessaly mods\\";
 
 class MainWindowSettings : public ::testing::Test {

@@ -33,6 +33,8 @@ inline constexpr std::u16string_view kOtherGame = u"\\games\\sa2\\";
 inline constexpr std::u16string_view kInstaller = u"\\downloads\\car.exe";
 inline constexpr std::u16string_view kDocuments = u"\\users\\player\\Documents";
 inline constexpr std::u16string_view kManagerWindow = u"CorvexUtil";
+// The registry key the game's installer writes (the game folder is read from it).
+inline const std::u16string kGameKey = u"SOFTWARE\\Tessaly\\GTA San Andreas";
 
 // What all installers on one machine share.
 struct Machine {

@@ -8,7 +8,7 @@
 namespace brindle {
 namespace {
 
-std::span<const uint8_t> as_bytes(std::string_view s) {
+std::span<const uint8_t> text_bytes(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
@@ -114,7 +114,7 @@ TEST(CodePage, DecodesKnownBytes) {
         {437, "\x80\xE9", u"€é"},  // unknown code pages read as 1252
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(decode_code_page(as_bytes(c.bytes), c.code_page), c.text) << c.code_page << ": " << c.bytes;
+        EXPECT_EQ(decode_code_page(text_bytes(c.bytes), c.code_page), c.text) << c.code_page << ": " << c.bytes;
     }
 }
 
@@ -122,7 +122,7 @@ TEST(CodePage, EveryByteRoundTrips) {
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
     for (uint32_t cp : {1251u, 1252u}) {
-        const std::u16string text = decode_code_page(as_bytes(all), cp);
+        const std::u16string text = decode_code_page(text_bytes(all), cp);
         ASSERT_EQ(text.size(), 256u);
         EXPECT_EQ(encode_code_page(text, cp), all) << cp;
     }
@@ -168,7 +168,7 @@ TEST(TextFile, DetectsByteOrderMark) {
         {"empty", "", TextEncoding::Utf8, u"", TextEncoding::None, 0},
     };
     for (const auto& c : cases) {
-        const DecodedText d = decode_text_file(as_bytes(c.bytes), c.fallback, 1251);
+        const DecodedText d = decode_text_file(text_bytes(c.bytes), c.fallback, 1251);
         EXPECT_EQ(d.text, c.text) << c.what;
         EXPECT_EQ(d.encoding, c.encoding) << c.what;
         EXPECT_EQ(d.bom_size, c.bom_size) << c.what;
@@ -190,7 +190,7 @@ TEST(TextFile, EncodesWithMarkAndRoundTrips) {
     for (const auto& c : cases) {
         const std::string bytes = encode_text_file(text, c.encoding, 1251);
         EXPECT_EQ(bytes, c.bytes) << static_cast<int>(c.encoding);
-        EXPECT_EQ(decode_text_file(as_bytes(bytes), TextEncoding::CodePage, 1251).text, text);
+        EXPECT_EQ(decode_text_file(text_bytes(bytes), TextEncoding::CodePage, 1251).text, text);
     }
 }
 

@@ -12,7 +12,7 @@ namespace brindle::crash {
 
 namespace {
 
-std::string read_all(const fs::path& path) {
+std::string read_whole_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -61,8 +61,8 @@ ProgramEnd run_program(const fs::path& program, const std::vector<std::string>& 
     }
     if (WIFEXITED(status)) end.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
-    end.out = read_all(out_file);
-    end.err = read_all(err_file);
+    end.out = read_whole_file(out_file);
+    end.err = read_whole_file(err_file);
     return end;
 }
 

@@ -13,7 +13,7 @@
 namespace brindle::e2e {
 namespace {
 
-const fs::path kBrindle = BRINDLE_APP_PATH;
+const fs::path kWindowProgram = BRINDLE_APP_PATH;
 
 class WindowStart : public E2eTest {};
 
@@ -55,7 +55,7 @@ TEST_F(WindowStart, AnUnusablePackageIsRefusedBeforeAnythingRuns) {
         std::vector<std::string> args{path.string()};
         args.insert(args.end(), c.keys.begin(), c.keys.end());
 
-        const ProgramRun run = run_program(kBrindle, args, work_, home_);
+        const ProgramRun run = run_program(kWindowProgram, args, work_, home_);
         EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("Incorrect data!"), std::string::npos) << run.err;
@@ -66,7 +66,7 @@ TEST_F(WindowStart, AnUnusablePackageIsRefusedBeforeAnythingRuns) {
 
 // One version, from the build: brindle and brindle-cli say the same.
 TEST_F(WindowStart, VersionIsTheBuildsOne) {
-    const ProgramRun window = run_program(kBrindle, {"--version"}, work_, home_);
+    const ProgramRun window = run_program(kWindowProgram, {"--version"}, work_, home_);
     const ProgramRun cli_run = cli({"--version"});
     EXPECT_EQ(window.exit_code, 0) << window.err;
     ASSERT_EQ(cli_run.exit_code, 0) << cli_run.err;

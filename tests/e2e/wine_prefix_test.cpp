@@ -26,7 +26,7 @@
 namespace brindle::e2e {
 namespace {
 
-constexpr const char* kManifest = R"({
+constexpr const char* kPrefixManifest = R"({
   "description": {"name": "Cool Mod", "game_id": 2, "mod_id": 4711, "publish": 1, "description": "A cool mod."},
   "records": [{"id": "N1", "files": [{"source": "mod/readme.txt"}]},
               {"id": "N1", "files": [{"source": "mod/save.txt", "environment": "DOCUMENTS"}]}]
@@ -66,7 +66,7 @@ protected:
         write_bytes(root_ / "mod" / "save.txt", "a save");
         package_ = root_ / "downloads" / "Cool Mod.exe";
         fs::create_directories(package_.parent_path());
-        const ProgramRun packed = pack(kManifest, package_);
+        const ProgramRun packed = pack(kPrefixManifest, package_);
         ASSERT_EQ(packed.exit_code, 0) << packed.err;
     }
 

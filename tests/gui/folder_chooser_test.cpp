@@ -16,7 +16,7 @@
 namespace brindle::gui {
 namespace {
 
-Point Centre(Rect r) { return {r.left + r.Width() / 2, r.top + r.Height() / 2}; }
+Point ChooserCentre(Rect r) { return {r.left + r.Width() / 2, r.top + r.Height() / 2}; }
 
 class FolderChooserTest : public ::testing::Test {
 public:
@@ -60,23 +60,23 @@ TEST_F(FolderChooserTest, BrowsesDownAndUpAndTakesTheSelectedFolder) {
     EXPECT_EQ(chooser.Entries(), (std::vector<std::u16string>{u"other", u"sa", u"San Andreas"}));
     EXPECT_EQ(chooser.StatusText(), u"/games/");
 
-    Click(Centre(chooser.RowRect(2)));
+    Click(ChooserCentre(chooser.RowRect(2)));
     EXPECT_EQ(chooser.SelectedFolder(), u"/games/San Andreas");
     EXPECT_EQ(chooser.StatusText(), u"/games/San Andreas/");
 
     // A double click opens the folder.
-    const Point row = Centre(chooser.RowRect(2));
+    const Point row = ChooserCentre(chooser.RowRect(2));
     Click(row);
     Click(row);
     EXPECT_EQ(chooser.CurrentFolder(), u"/games/San Andreas");
     EXPECT_EQ(chooser.SelectedIndex(), -1);
 
     // Up comes back with the folder it left selected.
-    Click(Centre(chooser.UpRect()));
+    Click(ChooserCentre(chooser.UpRect()));
     EXPECT_EQ(chooser.CurrentFolder(), u"/games");
     EXPECT_EQ(chooser.SelectedFolder(), u"/games/San Andreas");
-    Click(Centre(chooser.UpRect()));
-    Click(Centre(chooser.UpRect()));  // the root has no parent
+    Click(ChooserCentre(chooser.UpRect()));
+    Click(ChooserCentre(chooser.UpRect()));  // the root has no parent
     EXPECT_EQ(chooser.CurrentFolder(), u"/");
     EXPECT_FALSE(chooser.UpEnabled());
     EXPECT_EQ(chooser.SelectedFolder(), u"/games");
@@ -85,7 +85,7 @@ TEST_F(FolderChooserTest, BrowsesDownAndUpAndTakesTheSelectedFolder) {
     EXPECT_EQ(chooser.SelectedFolder(), u"/home");
     Key(vk::Up);
     EXPECT_EQ(chooser.SelectedFolder(), u"/games");
-    Click(Centre(chooser.OkRect()));
+    Click(ChooserCentre(chooser.OkRect()));
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], u"/games");
     EXPECT_FALSE(chooser.Visible());
@@ -103,7 +103,7 @@ TEST_F(FolderChooserTest, OkFollowsTheCheckForTheSelectedFolder) {
     });
     EXPECT_FALSE(chooser.OkEnabled());
     Key(vk::Return);
-    Click(Centre(chooser.OkRect()));
+    Click(ChooserCentre(chooser.OkRect()));
     EXPECT_TRUE(answers.empty());
 
     chooser.Select(2);
@@ -119,7 +119,7 @@ TEST_F(FolderChooserTest, OkFollowsTheCheckForTheSelectedFolder) {
 
 TEST_F(FolderChooserTest, CancelEscapeAndClosingTheWindowAnswerNothing) {
     Browse(u"/");
-    Click(Centre(chooser.CancelRect()));
+    Click(ChooserCentre(chooser.CancelRect()));
     Browse(u"/");
     Key(vk::Escape);
     Browse(u"/");
@@ -144,7 +144,7 @@ TEST_F(FolderChooserTest, TheListScrollsAndKeepsTheSelectionInView) {
     Browse(u"/many");
     const int rows = chooser.VisibleRows();
     ASSERT_LT(rows, 100);
-    InputEvent wheel{InputKind::Wheel, Centre(chooser.ListRect()).x, Centre(chooser.ListRect()).y};
+    InputEvent wheel{InputKind::Wheel, ChooserCentre(chooser.ListRect()).x, ChooserCentre(chooser.ListRect()).y};
     wheel.wheelDelta = -120;
     Send(wheel);
     EXPECT_EQ(chooser.TopIndex(), FolderChooser::kWheelRows);
@@ -155,7 +155,7 @@ TEST_F(FolderChooserTest, TheListScrollsAndKeepsTheSelectionInView) {
 
     chooser.Select(99);
     EXPECT_EQ(chooser.TopIndex(), 100 - rows);
-    Click(Centre(chooser.RowRect(99)));
+    Click(ChooserCentre(chooser.RowRect(99)));
     EXPECT_EQ(chooser.SelectedIndex(), 99);
     // A click below the rows of a short list clears the selection.
     Browse(u"/games");

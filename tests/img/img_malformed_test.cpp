@@ -15,7 +15,7 @@ namespace {
 using engine_test::file_bytes;
 using engine_test::put_file;
 
-constexpr std::u16string_view kArchive = u"\\game\\models\\gta3.img";
+constexpr std::u16string_view kMalformedArchive = u"\\game\\models\\gta3.img";
 
 TEST(ImgMalformed, FuzzFindingsAreReadAndEditedSafely) {
 #ifndef BRINDLE_MALFORMED_DIR
@@ -27,8 +27,8 @@ TEST(ImgMalformed, FuzzFindingsAreReadAndEditedSafely) {
         SCOPED_TRACE(input.name);
         engine_test::TestServices env;
         ASSERT_TRUE(create_folders(env.files, u"\\game\\models"));
-        put_file(env.files, kArchive, input.bytes);
-        auto archive = ImgArchive::OpenForEditing(env.files, std::u16string(kArchive));
+        put_file(env.files, kMalformedArchive, input.bytes);
+        auto archive = ImgArchive::OpenForEditing(env.files, std::u16string(kMalformedArchive));
         if (!archive) continue;  // refused: nothing to edit
         const std::string data(3000, 'm');
         ASSERT_TRUE((*archive)->Add("added.dff", data.size(), [&](File& out, uint64_t) {
@@ -42,9 +42,9 @@ TEST(ImgMalformed, FuzzFindingsAreReadAndEditedSafely) {
         // two sectors added, the mark's sector and at most a copy of the
         // old data moved to make room for the directory.
         const uint64_t before = img::sector_bytes(img::sectors_for(input.bytes.size()));
-        const std::vector<uint8_t> after = file_bytes(env.files, kArchive);
+        const std::vector<uint8_t> after = file_bytes(env.files, kMalformedArchive);
         EXPECT_LE(after.size(), 2 * before + 3 * img::kSector);
-        auto file = env.files.open(kArchive, FileAccess::Read, kShareRead, FileDisposition::OpenExisting);
+        auto file = env.files.open(kMalformedArchive, FileAccess::Read, kShareRead, FileDisposition::OpenExisting);
         ASSERT_TRUE(file);
         auto directory = read_img_directory(**file);
         ASSERT_TRUE(directory);

@@ -14,7 +14,7 @@ using namespace testing;
 using namespace std::chrono_literals;
 using Answer = FakeHttpClient::Answer;
 
-constexpr int64_t kNow = 1'800'000'000;
+constexpr int64_t kSdkNow = 1'800'000'000;
 constexpr const char* kListUrl = "https://offers.example/list?place=389";
 
 class OfferSdkTest : public ::testing::Test {
@@ -28,7 +28,7 @@ protected:
 
     std::unique_ptr<OfferSdk> make_sdk() {
         auto sdk = std::make_unique<OfferSdk>(settings, OfferSdkServices{&http, &starter, downloads.path(),
-                                                                         [] { return kNow; }});
+                                                                         [] { return kSdkNow; }});
         EXPECT_TRUE(sdk->Init(u"389"));
         return sdk;
     }
@@ -37,7 +37,7 @@ protected:
     }
     // Loads the sample list and checks the given boxes.
     TC32Slides* load_and_check(OfferSdk& sdk, std::vector<CheckBoxPosition> chosen) {
-        serve(sample_list(kNow + 3600));
+        serve(sample_list(kSdkNow + 3600));
         TC32Slides* slides = sdk.LoadSettingsSync();
         EXPECT_NE(slides, nullptr) << sdk.last_error();
         if (slides != nullptr)
@@ -99,7 +99,7 @@ TEST_F(OfferSdkTest, PlaceIsAppliedOnlyWhenWellFormed) {
                                      {u"a b", false}, {u"x&admin=1", false},    {u"../x", false},
                                      {std::u16string(64, u'7'), true}, {std::u16string(65, u'7'), false}};
     for (const auto& c : cases) {
-        OfferSdk sdk(settings, OfferSdkServices{&http, &starter, downloads.path(), [] { return kNow; }});
+        OfferSdk sdk(settings, OfferSdkServices{&http, &starter, downloads.path(), [] { return kSdkNow; }});
         EXPECT_EQ(sdk.Init(c.place), c.applied) << utf16_to_utf8(c.place);
     }
 }
@@ -114,7 +114,7 @@ TEST_F(OfferSdkTest, ListAddressCarriesThePlaceUnlessSwitchedOff) {
         settings.service_url = service;
         settings.send_place = send;
         FakeHttpClient client;
-        OfferSdk sdk(settings, OfferSdkServices{&client, &starter, downloads.path(), [] { return kNow; }});
+        OfferSdk sdk(settings, OfferSdkServices{&client, &starter, downloads.path(), [] { return kSdkNow; }});
         ASSERT_TRUE(sdk.Init(u"389"));
         EXPECT_EQ(sdk.LoadSettingsSync(), nullptr);
         EXPECT_EQ(client.requests(), std::vector<std::string>{expected});
@@ -123,7 +123,7 @@ TEST_F(OfferSdkTest, ListAddressCarriesThePlaceUnlessSwitchedOff) {
 
 TEST_F(OfferSdkTest, SignedListBecomesRecords) {
     auto sdk = make_sdk();
-    serve(sample_list(kNow + 3600));
+    serve(sample_list(kSdkNow + 3600));
     TC32Slides* slides = sdk->LoadSettingsSync();
     ASSERT_NE(slides, nullptr) << sdk->last_error();
     ASSERT_EQ(slides->Count, 2);
@@ -132,17 +132,17 @@ TEST_F(OfferSdkTest, SignedListBecomesRecords) {
 }
 
 TEST_F(OfferSdkTest, ListsThatDoNotHoldAreIgnored) {
-    OfferList empty = sample_list(kNow + 3600);
+    OfferList empty = sample_list(kSdkNow + 3600);
     empty.slides.clear();
-    OfferList no_boxes = sample_list(kNow + 3600);
+    OfferList no_boxes = sample_list(kSdkNow + 3600);
     for (auto& slide : no_boxes.slides) slide.check_boxes.clear();
-    std::vector<uint8_t> tampered = sign_list(write_offer_list(sample_list(kNow + 3600)), test_key());
+    std::vector<uint8_t> tampered = sign_list(write_offer_list(sample_list(kSdkNow + 3600)), test_key());
     tampered[tampered.size() / 2] ^= 1;
 
     const std::vector<std::pair<const char*, FakeHttpClient::Answer>> cases = {
-        {"signed with another key", Answer::with(sign_list(write_offer_list(sample_list(kNow + 3600)), other_key()))},
+        {"signed with another key", Answer::with(sign_list(write_offer_list(sample_list(kSdkNow + 3600)), other_key()))},
         {"tampered", Answer::with(tampered)},
-        {"expired", Answer::with(sign_list(write_offer_list(sample_list(kNow)), test_key()))},
+        {"expired", Answer::with(sign_list(write_offer_list(sample_list(kSdkNow)), test_key()))},
         {"no slides", Answer::with(sign_list(write_offer_list(empty), test_key()))},
         {"no check boxes", Answer::with(sign_list(write_offer_list(no_boxes), test_key()))},
         {"transfer failed", Answer::failing("503 from the service")},
@@ -152,7 +152,7 @@ TEST_F(OfferSdkTest, ListsThatDoNotHoldAreIgnored) {
     for (const auto& [name, answer] : cases) {
         auto sdk = make_sdk();
         // A good list first, to see that a failed load also drops it.
-        serve(sample_list(kNow + 3600));
+        serve(sample_list(kSdkNow + 3600));
         ASSERT_NE(sdk->LoadSettingsSync(), nullptr) << name;
         http.set(kListUrl, answer);
         EXPECT_EQ(sdk->LoadSettingsSync(), nullptr) << name;

@@ -23,13 +23,13 @@ using pack_test::put_file;
 using pack_test::put_text;
 using pack_test::stub_image;
 
-constexpr std::u16string_view kFolder = u"\\mods\\car";
+constexpr std::u16string_view kPresentationFolder = u"\\mods\\car";
 constexpr std::string_view kDescription = R"("description": {"name": "Car", "game_id": 2})";
 
 class PresentationManifest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(create_folders(fs_, kFolder));
+        ASSERT_TRUE(create_folders(fs_, kPresentationFolder));
         put_file(fs_, u"\\mods\\car\\shots\\a.jpg", test_pictures::jpeg());
         put_file(fs_, u"\\mods\\car\\shots\\b.png", test_pictures::png());
         put_file(fs_, u"\\mods\\car\\shots\\c.gif", test_pictures::gif());
@@ -43,7 +43,7 @@ protected:
     // The body of header entry `number` of the package the manifest makes.
     Expected<std::vector<uint8_t>> body(std::string_view entries, uint32_t number) {
         const std::string json = "{" + std::string(kDescription) + ", " + std::string(entries) + "}";
-        auto plan = parse_manifest(json, ManifestContext{fs_, std::u16string(kFolder)});
+        auto plan = parse_manifest(json, ManifestContext{fs_, std::u16string(kPresentationFolder)});
         if (!plan) return std::move(plan).error();
         auto out = fs_.open(u"\\p.exe", FileAccess::ReadWrite, kShareNone, FileDisposition::CreateAlways);
         EXPECT_TRUE(out);

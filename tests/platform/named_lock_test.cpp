@@ -19,13 +19,13 @@
 namespace brindle {
 namespace {
 
-enum class Kind { Fake, Native };
+enum class LockKind { Fake, Native };
 
-class NamedLockContract : public testing::TestWithParam<Kind> {
+class NamedLockContract : public testing::TestWithParam<LockKind> {
 protected:
     // Two "processes": separate service objects on one machine.
     std::unique_ptr<NamedLocks> make() {
-        if (GetParam() == Kind::Fake) return std::make_unique<FakeNamedLocks>(table_);
+        if (GetParam() == LockKind::Fake) return std::make_unique<FakeNamedLocks>(table_);
         return make_native_named_locks();
     }
 
@@ -67,8 +67,8 @@ TEST_P(NamedLockContract, NamesWithAnyCharactersAreLocksOfTheirOwn) {
     EXPECT_NE(c, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, NamedLockContract, testing::Values(Kind::Fake, Kind::Native),
-                         [](const auto& info) { return info.param == Kind::Fake ? "Fake" : "Native"; });
+INSTANTIATE_TEST_SUITE_P(Backends, NamedLockContract, testing::Values(LockKind::Fake, LockKind::Native),
+                         [](const auto& info) { return info.param == LockKind::Fake ? "Fake" : "Native"; });
 
 #ifndef _WIN32
 

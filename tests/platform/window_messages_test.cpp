@@ -24,7 +24,7 @@
 namespace brindle {
 namespace {
 
-enum class Kind { Fake, Native };
+enum class MessagesKind { Fake, Native };
 
 constexpr WindowMessage kReady{1043, 20002, 0};
 constexpr WindowMessage kStart{1043, 20003, 0};
@@ -46,10 +46,10 @@ std::unique_ptr<MessageInbox> listen(WindowMessages& messages, std::u16string_vi
     return inbox ? std::move(*inbox) : nullptr;
 }
 
-class WindowMessagesContract : public testing::TestWithParam<Kind> {
+class WindowMessagesContract : public testing::TestWithParam<MessagesKind> {
 protected:
     std::unique_ptr<WindowMessages> make() {
-        if (GetParam() == Kind::Fake) return std::make_unique<FakeWindowMessages>(table_);
+        if (GetParam() == MessagesKind::Fake) return std::make_unique<FakeWindowMessages>(table_);
         return make_native_window_messages();
     }
 
@@ -138,8 +138,8 @@ TEST_P(WindowMessagesContract, AnEmptyNameMeansAnyWindowOfTheClass) {
     EXPECT_EQ(other_class->poll(), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, WindowMessagesContract, testing::Values(Kind::Fake, Kind::Native),
-                         [](const auto& info) { return info.param == Kind::Fake ? "Fake" : "Native"; });
+INSTANTIATE_TEST_SUITE_P(Backends, WindowMessagesContract, testing::Values(MessagesKind::Fake, MessagesKind::Native),
+                         [](const auto& info) { return info.param == MessagesKind::Fake ? "Fake" : "Native"; });
 
 TEST(WindowMessageBytes, LittleEndianFieldsInTwentyBytes) {
     auto bytes = encode_window_message(WindowMessage{1043, 40513, -2});
