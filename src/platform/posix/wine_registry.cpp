@@ -142,7 +142,8 @@ public:
 
     Status create_key(RegistryRoot root, std::u16string_view path) override {
         BRINDLE_CHECK(split_registry_path(path));
-        return import(reg_file_key_line(full_key(root, path)), root, path);
+        BRINDLE_TRY(std::u16string key, reg_file_key_line(full_key(root, path)));
+        return import(key, root, path);
     }
 
     Status delete_key(RegistryRoot root, std::u16string_view path) override {
@@ -202,7 +203,9 @@ public:
                        const RegistryValue& value) override {
         BRINDLE_CHECK(split_registry_path(path));
         BRINDLE_CHECK(check_registry_value_name(name));
-        return import(reg_file_key_line(full_key(root, path)) + reg_file_value_line(name, value), root, path);
+        BRINDLE_TRY(std::u16string key, reg_file_key_line(full_key(root, path)));
+        BRINDLE_TRY(std::u16string line, reg_file_value_line(name, value));
+        return import(key + line, root, path);
     }
 
     Status delete_value(RegistryRoot root, std::u16string_view path, std::u16string_view name) override {
