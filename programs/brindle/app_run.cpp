@@ -9,6 +9,7 @@
 #include "app/frm_main.h"
 #include "app/window_dialogs.h"
 #include "base/path.h"
+#include "base/terminal_text.h"
 #include "base/text.h"
 #include "common/exit_codes.h"
 #include "common/game_folder_services.h"
@@ -152,7 +153,7 @@ int refuse_unusable_package(FileSystem& files, const std::u16string& package, Di
     auto look = look_at_package(files, package, u"'" + package + u"'");
     const auto* refusal = std::get_if<PackageRefusal>(&look);
     if (refusal == nullptr) return exit_code::kDone;
-    write_text(OutputStream::Err, u"brindle: " + refusal->why + u"\n");
+    write_text(OutputStream::Err, u"brindle: " + strip_terminal_controls(refusal->why) + u"\n");
     dialogs.show_error(u"Incorrect data!", u"Error!");
     return refusal->exit_status;
 }
