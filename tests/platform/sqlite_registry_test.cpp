@@ -265,6 +265,7 @@ TEST_F(SqliteRegistryTest, NoHomeFolderIsAnErrorNotTheCurrentFolder) {
         EXPECT_NE(path.error().message.find("HOME"), std::string::npos) << path.error().message;
         const Status written = make_native_registry()->create_key(RegistryRoot::CurrentUser, u"SOFTWARE");
         ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().code, win_error::kNotSupported);
         EXPECT_NE(written.error().message.find("HOME"), std::string::npos) << written.error().message;
     }
     std::filesystem::current_path(before);

@@ -520,7 +520,7 @@ Expected<std::string> default_registry_database() {
         // wherever the program is started, and perhaps where others write.
         return make_error("there is no place for the registry database: HOME is not set to an absolute folder "
                           "(set HOME, XDG_DATA_HOME or BRINDLE_REGISTRY)",
-                          win_error::kPathNotFound);
+                          win_error::kNotSupported);
     }
     return data + "/brindle/registry.sqlite";
 }

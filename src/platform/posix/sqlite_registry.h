@@ -30,7 +30,9 @@ namespace brindle {
 // The database named by BRINDLE_REGISTRY, else
 // $XDG_DATA_HOME/brindle/registry.sqlite (an absolute XDG_DATA_HOME), else
 // $HOME/.local/share/brindle/registry.sqlite. Without an absolute HOME
-// either, an error that says so (3), never a file in the current folder.
+// either, an error that says so (50, as for a program without a registry;
+// not 2 or 3, which callers read as a missing key), never a file in the
+// current folder.
 Expected<std::string> default_registry_database();
 
 // A registry kept in the database file at `path` (created with its folders
