@@ -1,5 +1,6 @@
 #include "brindle-cli/inspect_command.h"
 
+#include "base/terminal_text.h"
 #include "base/text.h"
 #include "brindle-cli/inspect_output.h"
 #include "brindle-cli/inspect_pictures.h"
@@ -29,7 +30,7 @@ int run_inspect(std::u16string_view path, const InspectOptions& options, Console
     if (options.json) {
         write_text(OutputStream::Out, utf8_to_utf16(inspect_json(*report)));
     } else {
-        write_text(OutputStream::Out, inspect_text(*report));
+        write_text(OutputStream::Out, strip_terminal_controls(inspect_text(*report)));
     }
     if (!options.screenshots.empty()) {
         const auto folder = absolute_path(*files, options.screenshots, kNativeSeparator);

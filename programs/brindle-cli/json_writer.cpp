@@ -7,7 +7,20 @@ namespace brindle {
 
 std::string json_string(std::string_view text) {
     std::string out = "\"";
-    for (const char c : text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        // DEL and the C1 controls (U+0080..U+009F, C2 80..C2 9F in UTF-8)
+        // are escaped like the C0 ones, so JSON shown on a terminal carries
+        // no control the terminal would obey.
+        const unsigned byte = static_cast<unsigned char>(c);
+        const unsigned next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+        if (byte == 0x7F || (byte == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte == 0x7F ? byte : next);
+            out += escaped;
+            if (byte == 0xC2) ++at;
+            continue;
+        }
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/terminal_text.h"
 #include "base/text.h"
 #include "brindle-cli/json_writer.h"
 #include "brindle-cli/trial_setup.h"
@@ -273,7 +274,7 @@ int run_plan(const RunOptions& options, bool json, Console& console) {
     if (json) {
         write_text(OutputStream::Out, utf8_to_utf16(plan_json(*plan, setup->game)));
     } else {
-        write_text(OutputStream::Out, plan_text(*plan, setup->game));
+        write_text(OutputStream::Out, strip_terminal_controls(plan_text(*plan, setup->game)));
     }
     return plan->run.outcome == RunOutcome::Completed ? exit_code::kDone : exit_code::kFailed;
 }

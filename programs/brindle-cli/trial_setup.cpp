@@ -27,7 +27,8 @@ namespace {
 std::unique_ptr<Registry> ExistingRegistry() {
 #ifndef _WIN32
     std::error_code ignored;
-    if (!std::filesystem::exists(default_registry_database(), ignored)) return nullptr;
+    const auto database = default_registry_database();
+    if (!database || !std::filesystem::exists(*database, ignored)) return nullptr;
 #endif
     return make_native_registry();
 }

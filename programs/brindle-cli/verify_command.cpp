@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/terminal_text.h"
 #include "base/text.h"
 #include "brindle-cli/json_writer.h"
 #include "brindle-cli/trial_setup.h"
@@ -116,7 +117,7 @@ int run_verify(const RunOptions& options, bool json, Console& console) {
     if (json) {
         write_text(OutputStream::Out, utf8_to_utf16(check_json(*check, setup->game)));
     } else {
-        write_text(OutputStream::Out, check_text(*check, setup->game));
+        write_text(OutputStream::Out, strip_terminal_controls(check_text(*check, setup->game)));
     }
     return check->AllIntact() ? exit_code::kDone : exit_code::kNotIntact;
 }

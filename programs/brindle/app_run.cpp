@@ -9,6 +9,7 @@
 #include "app/frm_main.h"
 #include "app/window_dialogs.h"
 #include "base/path.h"
+#include "base/terminal_text.h"
 #include "base/text.h"
 #include "common/exit_codes.h"
 #include "common/game_folder_services.h"
@@ -26,8 +27,7 @@
 #include "gui/timer.h"
 #include "gui/typeface.h"
 #include "offers/c32_api.h"
-#include "offers/offer_settings.h"
-#include "offers/offer_system_folders.h"
+#include "offers/c32_settings.h"
 #include "platform/app_services.h"
 #include "platform/file_util.h"
 #include "platform/native_file_system.h"
@@ -134,15 +134,13 @@ PartnerOfferApi partner_offer_api() {
     return api;
 }
 
-// The offer lines the window never shows, from the SDK's settings beside
-// the program (none without them, or when they cannot be read: the SDK
-// then has no service either).
-std::vector<std::u16string> suppressed_offer_texts(FileSystem& files) {
-    auto folder = offers::running_program_folder();
-    if (!folder) return {};
-    auto settings = offers::load_offer_settings(files, *folder);
-    if (!settings) return {};
-    return settings->suppressed_offers;
+// The offer lines the window never shows, from the SDK's settings file
+// beside the program; why that file was ignored or turned offers off goes
+// to the log.
+std::vector<std::u16string> suppressed_offer_texts() {
+    if (const std::string note = offers::c32_settings_note(); !note.empty())
+        write_text(OutputStream::Err, u"brindle: " + strip_terminal_controls(utf8_to_utf16(note)) + u"\n");
+    return offers::c32_suppressed_offers();
 }
 
 // The package check before the window: kDone when the package may run,
@@ -152,7 +150,7 @@ int refuse_unusable_package(FileSystem& files, const std::u16string& package, Di
     auto look = look_at_package(files, package, u"'" + package + u"'");
     const auto* refusal = std::get_if<PackageRefusal>(&look);
     if (refusal == nullptr) return exit_code::kDone;
-    write_text(OutputStream::Err, u"brindle: " + refusal->why + u"\n");
+    write_text(OutputStream::Err, u"brindle: " + strip_terminal_controls(refusal->why) + u"\n");
     dialogs.show_error(u"Incorrect data!", u"Error!");
     return refusal->exit_status;
 }
@@ -237,7 +235,7 @@ int run_application(const std::u16string& package, const std::vector<std::u16str
         native_folder_browser_available(),
         runner,
         partner_offer_api(),
-        suppressed_offer_texts(*files),
+        suppressed_offer_texts(),
     };
 #ifndef _WIN32
     // The uninstaller's shortcut goes to the desktop's applications menu.

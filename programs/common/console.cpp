@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/terminal_text.h"
 #include "common/native_program.h"
 
 namespace brindle {
@@ -10,20 +11,22 @@ Console::Console() : interactive_(is_terminal(OutputStream::Out)), width_(termin
 
 void Console::line(std::u16string_view text) {
     clear_status();
-    std::u16string out(text);
+    std::u16string out = strip_terminal_controls(text);
     out += u'\n';
     write_text(OutputStream::Out, out);
 }
 
 void Console::error(std::u16string_view text) {
     clear_status();
-    std::u16string out(text);
+    std::u16string out = strip_terminal_controls(text);
     out += u'\n';
     write_text(OutputStream::Err, out);
 }
 
-void Console::status(std::u16string_view text) {
+void Console::status(std::u16string_view given) {
     if (!interactive_) return;
+    const std::u16string kept = strip_terminal_controls(given);
+    const std::u16string_view text = kept;
     // The last column stays free: writing it makes some terminals wrap.
     const size_t room = static_cast<size_t>(std::max(width_ - 1, 10));
     std::u16string out = u"\r";

@@ -3,6 +3,8 @@
 // standard error, and on a terminal one status line (the progress bar) that
 // is redrawn in place. Whatever is printed while the status line shows
 // clears it first, so messages never end up glued to a half-drawn bar.
+// Every text is shown without terminal controls (base/terminal_text.h):
+// much of it comes from packages.
 
 #include <string>
 #include <string_view>

@@ -46,9 +46,10 @@ GameFolderServices game_folder_services(std::u16string_view game_folder) {
         services.note = u"Wine prefix: " + services.wine_prefix + u" (registry through wine reg)";
     } else {
         services.registry = make_native_registry();
-        services.note = u"Wine prefix: " + services.wine_prefix +
-                        u" (Wine is not installed: the registry is kept in " +
-                        utf8_to_utf16(default_registry_database()) + u" instead)";
+        const auto database = default_registry_database();
+        services.note = u"Wine prefix: " + services.wine_prefix + u" (Wine is not installed: " +
+                        (database ? u"the registry is kept in " + utf8_to_utf16(*database) + u" instead)"
+                                  : utf8_to_utf16(database.error().message) + u")");
     }
     return services;
 }

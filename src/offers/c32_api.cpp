@@ -3,11 +3,12 @@
 // a plain C interface (the one a DLL exports), whose functions carry no
 // handle for the caller to keep.
 //
-// The SDK is built by c32ApiInit from "brindle-offers.ini" next to the
-// running program, the system's HTTPS client and the system's starter. It
-// is held by a shared pointer so that c32Finalize, which may come from
-// another thread or from inside the install callback, can cancel a load in
-// progress without freeing the SDK under it.
+// The SDK is built by c32ApiInit from the offer service compiled into the
+// program, narrowed by "brindle-offers.ini" next to the running program,
+// with the system's HTTPS client and the system's starter. It is held by a
+// shared pointer so that c32Finalize, which may come from another thread or
+// from inside the install callback, can cancel a load in progress without
+// freeing the SDK under it.
 
 #include <ctime>
 #include <memory>
@@ -17,8 +18,16 @@
 #include "offers/c32_api.h"
 #include "offers/c32_settings.h"
 #include "offers/offer_sdk.h"
+#include "offers/offer_settings_file.h"
 #include "offers/offer_system_folders.h"
-#include "platform/native_file_system.h"
+
+// The build settings (empty: no service); see the top CMakeLists.txt.
+#ifndef BRINDLE_OFFER_SERVICE_URL
+#define BRINDLE_OFFER_SERVICE_URL ""
+#endif
+#ifndef BRINDLE_OFFER_PUBLIC_KEY
+#define BRINDLE_OFFER_PUBLIC_KEY ""
+#endif
 
 namespace {
 
@@ -41,14 +50,38 @@ std::shared_ptr<C32Sdk> current() {
     return g_sdk;
 }
 
-std::shared_ptr<C32Sdk> make_sdk() {
+struct ProgramOfferSettings {
     OfferSettings settings;
-    auto fs = make_native_file_system();
-    if (auto folder = running_program_folder()) {
-        // A settings file with a mistake leaves the SDK without a service:
-        // offers are optional and never worth stopping the installer for.
-        if (auto loaded = load_offer_settings(*fs, *folder)) settings = std::move(loaded).value();
-    }
+    std::string note;
+};
+
+ProgramOfferSettings load_program_settings() {
+    auto built = built_in_offer_settings(BRINDLE_OFFER_SERVICE_URL, BRINDLE_OFFER_PUBLIC_KEY);
+    if (!built) return {OfferSettings{}, "no partner offers: " + built.error().message};
+    auto folder = running_program_folder();
+    if (!folder) return {std::move(built).value(), {}};
+    // A file that is refused (someone else's, open to others, a link) is
+    // ignored: it could only have taken offers away.
+    auto file = read_offer_settings_file(*folder);
+    if (!file) return {std::move(built).value(), file.error().message + "; it is ignored"};
+    if (!*file) return {std::move(built).value(), {}};
+    // A file of the user's with a mistake turns offers off: that is the
+    // most it could have asked for, and offers are never worth stopping
+    // the installer for.
+    auto narrowed = narrow_offer_settings(std::move(built).value(), **file);
+    if (!narrowed) return {OfferSettings{}, narrowed.error().message + "; no partner offers"};
+    return {std::move(narrowed).value(), {}};
+}
+
+// Read once per process: the window asks for the suppressed lines before
+// c32ApiInit, and a note is told once.
+const ProgramOfferSettings& program_settings() {
+    static const ProgramOfferSettings settings = load_program_settings();
+    return settings;
+}
+
+std::shared_ptr<C32Sdk> make_sdk() {
+    OfferSettings settings = program_settings().settings;
     std::string download_folder;
     if (settings.has_service()) {
         auto folder = make_download_folder();
@@ -110,9 +143,8 @@ uint32_t C32_CALL c32Finalize() {
 
 namespace brindle::offers {
 
-std::vector<std::u16string> c32_suppressed_offers() {
-    const auto sdk = current();
-    return sdk ? sdk->sdk->settings().suppressed_offers : std::vector<std::u16string>{};
-}
+std::vector<std::u16string> c32_suppressed_offers() { return program_settings().settings.suppressed_offers; }
+
+std::string c32_settings_note() { return program_settings().note; }
 
 }  // namespace brindle::offers

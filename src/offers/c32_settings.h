@@ -1,14 +1,20 @@
 #pragma once
-// C++ access to what the process-wide SDK behind c32_api.h read from
-// brindle-offers.ini, for the program that binds the window to it.
+// C++ access to the offer settings of the process-wide SDK behind
+// c32_api.h, for the program that binds the window to it: the service
+// built into the program, narrowed by brindle-offers.ini beside it (read
+// once per process).
 
 #include <string>
 #include <vector>
 
 namespace brindle::offers {
 
-// The SuppressedOffer1, 2, … texts; empty before c32ApiInit and after
-// c32Finalize, and when no settings file is present.
+// The SuppressedOffer1, 2, … texts; none when no settings file is present
+// or it was refused.
 std::vector<std::u16string> c32_suppressed_offers();
+
+// Why the settings file was ignored or turned offers off, for the log;
+// empty when there was nothing to say.
+std::string c32_settings_note();
 
 }  // namespace brindle::offers

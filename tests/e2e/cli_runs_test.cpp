@@ -94,6 +94,38 @@ TEST_F(CliRuns, AnUninstallerWithoutUndoRecordsIsWrittenAfresh) {
     EXPECT_EQ(snapshot(game_), before);
 }
 
+// Package texts reach the terminal without the controls a terminal obeys:
+// a name that would set the window title, clear the screen and return to
+// the line's start shows as its plain letters, and the JSON escapes them.
+TEST_F(CliRuns, PackageTextsReachTheTerminalWithoutControls) {
+    const fs::path package = make_package(
+        "mod.exe",
+        R"("name": "\u001b]0;owned\u0007Evil\u001b[2J mod\r\u009b1A", "game_id": 2,)"
+        R"( "description": "line\u001b[1Aover\u0085")",
+        kRecords);
+    const std::vector<std::vector<std::string>> runs = {
+        {"inspect", package.string()},
+        {"inspect", package.string(), "--json"},
+        {"install", package.string(), "--game", game_.string(), "--no-register"},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[0] + (args.size() > 2 ? " " + args[2] : ""));
+        const ProgramRun run = cli(args);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        const std::string shown = run.out + run.err;
+        for (const std::string_view control : {"\x1B", "\a", "\r", "\xC2\x9B", "\xC2\x85"}) {
+            EXPECT_EQ(shown.find(control), std::string::npos) << shown;
+        }
+        if (args.size() == 2) {
+            EXPECT_NE(shown.find("Evil mod"), std::string::npos) << shown;
+        }
+        if (args.size() == 3) {
+            EXPECT_NE(shown.find("\\u009b1A"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("line\\u001b[1Aover\\u0085"), std::string::npos) << shown;
+        }
+    }
+}
+
 // The game folder reached through a link, and by its real path.
 TEST_F(CliRuns, AnUninstallLeavesNoFoldersOrShortcutsWhicheverWayTheFolderIsNamed) {
     const fs::path link = root_ / "game-link";

@@ -22,8 +22,9 @@ uint32_t C32_CALL record(const char16_t* status, uint32_t progress, uint32_t fin
     return 1;
 }
 
-// The test program has no brindle-offers.ini beside it: the default, where
-// no service is configured and no offers page is shown.
+// The test program is built without an offer service (the default of the
+// build settings) and has no brindle-offers.ini beside it: no offers page.
+// The offer flow itself is tried through OfferSdk with settings of its own.
 TEST(OfferC32, WithoutSettingsThereAreNoOffersAndTheEndIsStillReported) {
     g_calls = 0;
     g_finish = 0;
@@ -33,6 +34,7 @@ TEST(OfferC32, WithoutSettingsThereAreNoOffersAndTheEndIsStillReported) {
 
     EXPECT_EQ(c32ApiInit(u"389"), 1u);
     EXPECT_TRUE(brindle::offers::c32_suppressed_offers().empty());
+    EXPECT_EQ(brindle::offers::c32_settings_note(), "");
     EXPECT_EQ(c32ApiInit(u"not a place"), 0u);
     EXPECT_EQ(c32LoadSettingsSync(), nullptr);
     EXPECT_EQ(c32InstallAsync(nullptr, record), 1u);

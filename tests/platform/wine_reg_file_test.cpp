@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "platform/posix/wine_reg_file.h"
+#include "platform/win_error.h"
 
 namespace brindle {
 namespace {
@@ -68,8 +69,14 @@ TEST(WineRegFile, WrittenLinesReadBackAsWritten) {
         {u"Blob", RegistryValue::Binary({0, 1, 0xAB})},
         {u"No bytes", RegistryValue::Binary({})},
     };
-    std::u16string lines = reg_file_key_line(u"HKEY_LOCAL_MACHINE\\Software\\Tessaly Test");
-    for (const RegistryEntry& entry : entries) lines += reg_file_value_line(entry.name, entry.value);
+    auto key = reg_file_key_line(u"HKEY_LOCAL_MACHINE\\Software\\Tessaly Test");
+    ASSERT_TRUE(key) << key.error().message;
+    std::u16string lines = *key;
+    for (const RegistryEntry& entry : entries) {
+        auto line = reg_file_value_line(entry.name, entry.value);
+        ASSERT_TRUE(line) << line.error().message;
+        lines += *line;
+    }
     const std::string bytes = reg_file_bytes(lines);
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
@@ -81,6 +88,33 @@ TEST(WineRegFile, WrittenLinesReadBackAsWritten) {
     ASSERT_TRUE(keys) << keys.error().message;
     ASSERT_EQ(keys->size(), 1u);
     EXPECT_EQ((*keys)[0].values, entries);
+}
+
+// A line break in a name would end the line in the import, and the rest of
+// the name would be read as lines of its own: a key "x]\r\n[HKEY_..." could
+// add keys and values anywhere. Names with control characters are refused.
+TEST(WineRegFile, NamesWithControlCharactersAreRefused) {
+    const std::u16string root = u"HKEY_LOCAL_MACHINE\\Software\\";
+    for (std::u16string_view bad : {
+             u"Mod]\r\n[HKEY_LOCAL_MACHINE\\Software\\Evil",
+             u"line\nbreak",
+             u"carriage\rreturn",
+             u"tab\tinside",
+             u"escape\x1B[31m",
+             u"delete\x7F",
+         }) {
+        SCOPED_TRACE(utf16_to_utf8(bad));
+        auto key = reg_file_key_line(root + std::u16string(bad));
+        ASSERT_FALSE(key);
+        EXPECT_EQ(key.error().code, win_error::kInvalidParameter);
+        EXPECT_NE(key.error().message.find("control character"), std::string::npos) << key.error().message;
+        auto value = reg_file_value_line(bad, RegistryValue::Dword(1));
+        ASSERT_FALSE(value);
+        EXPECT_EQ(value.error().code, win_error::kInvalidParameter);
+    }
+    // Texts with line breaks stay writable: they go as bytes.
+    EXPECT_TRUE(reg_file_value_line(u"Lines", RegistryValue::String(u"one\r\ntwo")));
+    EXPECT_TRUE(reg_file_key_line(root + u"Игры \"quoted\" [1]"));
 }
 
 }  // namespace

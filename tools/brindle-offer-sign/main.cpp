@@ -4,8 +4,8 @@
 //   brindle-offer-sign --key service-key.pem --in offers.json --out list.json [--valid-days N]
 //   brindle-offer-sign --key service-key.pem --public-key
 //
-// The second form prints the public key for brindle-offers.ini, as hex
-// (PublicKey=) and as PEM (a PublicKeyFile).
+// The second form prints the public key as hex, for the build setting
+// BRINDLE_OFFER_PUBLIC_KEY, and as PEM.
 
 #include <chrono>
 #include <cstdio>
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     auto key = offer_sign::read_private_key_pem(pem);
     if (!key) return fail(key_path + ": " + key.error().message);
     if (print_public) {
-        std::cout << "PublicKey=" << offers::public_key_hex(key->public_key) << "\n\n"
+        std::cout << "BRINDLE_OFFER_PUBLIC_KEY=" << offers::public_key_hex(key->public_key) << "\n\n"
                   << offers::public_key_pem(key->public_key);
         return 0;
     }

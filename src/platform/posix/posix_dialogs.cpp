@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/terminal_text.h"
 #include "base/text.h"
 #include "platform/native_services.h"
 
@@ -18,7 +19,10 @@ public:
     DialogAnswer message_box(std::u16string_view text, std::u16string_view caption, DialogKind kind,
                              DialogButtons buttons) override {
         (void)kind;
-        std::fprintf(stderr, "%s: %s\n", utf16_to_utf8(caption).c_str(), utf16_to_utf8(text).c_str());
+        // Boxes carry package texts (names, paths), shown without the
+        // controls a terminal would obey.
+        std::fprintf(stderr, "%s: %s\n", utf16_to_utf8(strip_terminal_controls(caption)).c_str(),
+                     utf16_to_utf8(strip_terminal_controls(text)).c_str());
         if (buttons == DialogButtons::Ok) return DialogAnswer::Ok;
         // Nobody to ask: a run without a terminal takes the answer that
         // changes nothing.

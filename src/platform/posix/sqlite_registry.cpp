@@ -1,15 +1,20 @@
 #include "platform/posix/sqlite_registry.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "base/text.h"
 #include "platform/native_services.h"
+#include "platform/posix/posix_errno.h"
 #include "platform/registry_path.h"
 #include "platform/win_error.h"
 
@@ -94,9 +99,48 @@ void sort_by_name(std::vector<std::u16string>& names) {
     std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return compare_ignore_case(a, b) < 0; });
 }
 
+// Makes the folders of `file` that are missing, private to the user (the
+// registry tells which mods a user installed where); with `own_folder`,
+// the file's own folder, which holds nothing else, is made private as well
+// when an earlier version left it open.
+Status make_folders(const std::filesystem::path& file, bool own_folder) {
+    const std::filesystem::path folder = file.parent_path();
+    std::filesystem::path at;
+    for (const auto& part : folder) {
+        at /= part;
+        if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) {
+            const int err = errno;
+            return make_error("cannot create the folder '" + at.string() + "' of the registry database: " +
+                                  std::strerror(err),
+                              win_error_from_errno(err));
+        }
+    }
+    struct stat info {};
+    if (own_folder && !folder.empty() && ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::getuid() && (info.st_mode & 077) != 0) {
+        (void)::chmod(folder.c_str(), info.st_mode & 0700);
+    }
+    return {};
+}
+
+// Creates the database file with mode 0600 (SQLite would make it 0644),
+// and narrows an existing file of ours to that. SQLite gives its journal
+// the database's mode. A file that cannot be opened here is left to
+// SQLite, which reports why.
+void make_private_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) != 0)
+        (void)::fchmod(fd, info.st_mode & 0600);
+    ::close(fd);
+}
+
 class SqliteRegistry final : public Registry {
 public:
-    explicit SqliteRegistry(std::string path) : path_(std::move(path)) {}
+    SqliteRegistry(std::string path, bool own_folder) : path_(std::move(path)), ownFolder_(own_folder) {}
+    // A registry without a place for its database: every call fails so.
+    explicit SqliteRegistry(Error refusal) : refusal_(std::move(refusal)) {}
 
     Expected<bool> key_exists(RegistryRoot root, std::u16string_view path) override;
     Status create_key(RegistryRoot root, std::u16string_view path) override;
@@ -127,6 +171,8 @@ private:
     Expected<RegistryEntry> EntryOf(sqlite3_stmt* row) const;
 
     std::string path_;
+    bool ownFolder_ = false;
+    std::optional<Error> refusal_;
     std::unique_ptr<sqlite3, DatabaseCloser> db_;
     bool inTransaction_ = false;
 };
@@ -144,11 +190,9 @@ Error SqliteRegistry::Fail(int rc, std::string_view doing) const {
 
 Status SqliteRegistry::Open() {
     if (db_) return {};
-    const std::filesystem::path file(path_);
-    if (file.has_parent_path()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(file.parent_path(), ignored);
-    }
+    if (refusal_) return *refusal_;
+    BRINDLE_CHECK(make_folders(path_, ownFolder_));
+    make_private_file(path_);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     db_.reset(raw);
@@ -159,6 +203,23 @@ Status SqliteRegistry::Open() {
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    // The file is outside input: anyone who could write it (or a copy
+    // restored from elsewhere) may have put triggers or views in it. In
+    // defensive mode SQL cannot corrupt the file (no writable schema, no
+    // writes to the shadow tables of virtual tables), and with an
+    // untrusted schema its triggers and views cannot reach functions or
+    // virtual tables with side effects.
+    int defensive = 0;
+    if (const int set = sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
+        set != SQLITE_OK || defensive != 1) {
+        Error error = Fail(set != SQLITE_OK ? set : SQLITE_ERROR, "making it defensive");
+        db_.reset();
+        return error;
+    }
+    if (Status untrusted = Exec("PRAGMA trusted_schema = OFF", "distrusting its schema"); !untrusted) {
+        db_.reset();
+        return untrusted;
+    }
     if (Status ready = CreateSchema(); !ready) {
         db_.reset();
         return ready;
@@ -167,9 +228,11 @@ Status SqliteRegistry::Open() {
 }
 
 Status SqliteRegistry::CreateSchema() {
-    // The integrity check reads every page: cheap for a registry, and a
-    // damaged file is refused before anything is written into it.
-    BRINDLE_TRY(Statement check, Prepare("PRAGMA quick_check"));
+    // The full integrity check (every page, and every index against its
+    // table) costs about half a millisecond for a registry of 100 KB and
+    // 60 ms for one of 10 MB; a damaged file is refused before anything is
+    // written into it.
+    BRINDLE_TRY(Statement check, Prepare("PRAGMA integrity_check"));
     int rc = sqlite3_step(check.get());
     if (rc != SQLITE_ROW) return Fail(rc, "checking it");
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
@@ -444,27 +507,39 @@ Status SqliteRegistry::exclusive(std::u16string_view lock, const std::function<S
 
 }  // namespace
 
-std::string default_registry_database() {
-    if (const char* chosen = std::getenv("BRINDLE_REGISTRY"); chosen != nullptr && *chosen != '\0') return chosen;
+Expected<std::string> default_registry_database() {
+    if (const char* chosen = std::getenv("BRINDLE_REGISTRY"); chosen != nullptr && *chosen != '\0')
+        return std::string(chosen);
     std::string data;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
         data = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
         data = std::string(home) + "/.local/share";
     } else {
-        data = ".";
+        // Not the current folder: the registry would be a different one
+        // wherever the program is started, and perhaps where others write.
+        return make_error("there is no place for the registry database: HOME is not set to an absolute folder "
+                          "(set HOME, XDG_DATA_HOME or BRINDLE_REGISTRY)",
+                          win_error::kNotSupported);
     }
     return data + "/brindle/registry.sqlite";
 }
 
 std::unique_ptr<Registry> make_sqlite_registry(std::string path) {
-    return std::make_unique<SqliteRegistry>(std::move(path));
+    return std::make_unique<SqliteRegistry>(std::move(path), false);
 }
 
 }  // namespace brindle
 
 namespace brindle {
 
-std::unique_ptr<Registry> make_native_registry() { return make_sqlite_registry(default_registry_database()); }
+std::unique_ptr<Registry> make_native_registry() {
+    auto path = default_registry_database();
+    if (!path) return std::make_unique<SqliteRegistry>(std::move(path).error());
+    // The folder of the default place holds nothing but the database; one
+    // the user chose may be shared with other files.
+    const char* chosen = std::getenv("BRINDLE_REGISTRY");
+    return std::make_unique<SqliteRegistry>(std::move(path).value(), chosen == nullptr || *chosen == '\0');
+}
 
 }  // namespace brindle

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/text.h"
+#include "platform/win_error.h"
 
 namespace brindle {
 
@@ -137,6 +138,25 @@ std::u16string quoted_name(std::u16string_view name) {
     return name.empty() ? std::u16string(u"@") : u"\"" + escaped(name) + u"\"";
 }
 
+// A key or value name with a control character in it is refused: the
+// import reads a line break there as the end of the line, so the rest of
+// the name would be read as lines of their own (a key read back from the
+// registry is written into later imports), and a key line has no escapes.
+Status check_name(std::u16string_view name, std::string_view what) {
+    for (char16_t c : name) {
+        if (c >= u' ' && c != u'\x7F') continue;
+        char code[8];
+        std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(c));
+        std::u16string shown(name);
+        for (char16_t& d : shown)
+            if (d < u' ' || d == u'\x7F') d = u'?';
+        return make_error("the registry " + std::string(what) + " \"" + utf16_to_utf8(shown) +
+                              "\" holds the control character U+" + code + ", which a registry file cannot carry",
+                          win_error::kInvalidParameter);
+    }
+    return {};
+}
+
 // Whether a value line's data is hex bytes, which alone may continue on
 // the next line (a text may end in an escaped '\').
 bool holds_hex_data(std::u16string_view line) {
@@ -203,9 +223,13 @@ Expected<std::vector<RegFileKey>> parse_reg_file(std::u16string_view text) {
     return keys;
 }
 
-std::u16string reg_file_key_line(std::u16string_view path) { return u"[" + std::u16string(path) + u"]\r\n"; }
+Expected<std::u16string> reg_file_key_line(std::u16string_view path) {
+    BRINDLE_CHECK(check_name(path, "key"));
+    return u"[" + std::u16string(path) + u"]\r\n";
+}
 
-std::u16string reg_file_value_line(std::u16string_view name, const RegistryValue& value) {
+Expected<std::u16string> reg_file_value_line(std::u16string_view name, const RegistryValue& value) {
+    BRINDLE_CHECK(check_name(name, "value name"));
     std::u16string data;
     switch (value.type) {
         case RegistryType::String: {

@@ -29,9 +29,12 @@ struct RegFileKey {
 // that cannot be read fails.
 Expected<std::vector<RegFileKey>> parse_reg_file(std::u16string_view text);
 
-// The lines that make up an import, after the header line.
-std::u16string reg_file_key_line(std::u16string_view path);
-std::u16string reg_file_value_line(std::u16string_view name, const RegistryValue& value);
+// The lines that make up an import, after the header line. A key path or
+// value name holding a control character (below U+0020, or U+007F) is
+// refused with 87: a line break there would end the line, and key lines
+// have no escapes.
+Expected<std::u16string> reg_file_key_line(std::u16string_view path);
+Expected<std::u16string> reg_file_value_line(std::u16string_view name, const RegistryValue& value);
 // The whole file: the header and `lines`, as UTF-16LE bytes with the mark.
 std::string reg_file_bytes(std::u16string_view lines);
 

@@ -142,7 +142,8 @@ public:
 
     Status create_key(RegistryRoot root, std::u16string_view path) override {
         BRINDLE_CHECK(split_registry_path(path));
-        return import(reg_file_key_line(full_key(root, path)), root, path);
+        BRINDLE_TRY(std::u16string key, reg_file_key_line(full_key(root, path)));
+        return import(key, root, path);
     }
 
     Status delete_key(RegistryRoot root, std::u16string_view path) override {
@@ -202,7 +203,9 @@ public:
                        const RegistryValue& value) override {
         BRINDLE_CHECK(split_registry_path(path));
         BRINDLE_CHECK(check_registry_value_name(name));
-        return import(reg_file_key_line(full_key(root, path)) + reg_file_value_line(name, value), root, path);
+        BRINDLE_TRY(std::u16string key, reg_file_key_line(full_key(root, path)));
+        BRINDLE_TRY(std::u16string line, reg_file_value_line(name, value));
+        return import(key + line, root, path);
     }
 
     Status delete_value(RegistryRoot root, std::u16string_view path, std::u16string_view name) override {
@@ -221,7 +224,9 @@ public:
         }
         if (!valid) return make_error("invalid lock name: " + utf16_to_utf8(lock), win_error::kInvalidName);
         const std::string path = prefix_ + "/.brindle-" + utf16_to_utf8(lock) + ".lock";
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Private to the user, and never through a link planted in the
+        // prefix to make us create or lock a file elsewhere.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             return make_error("cannot open the lock file " + path + ": " + std::strerror(errno),
                               win_error::kAccessDenied);
@@ -318,7 +323,10 @@ std::optional<std::string> find_wine_program(std::string_view search_path) {
         while (true) {
             const size_t colon = rest.find(':');
             const std::string_view folder = rest.substr(0, colon);
-            if (!folder.empty()) {
+            // A relative entry (empty or "." included) names a folder below
+            // wherever the program was started, perhaps a download folder
+            // another program can write into: only absolute folders count.
+            if (folder.starts_with('/')) {
                 const std::string candidate = std::string(folder) + "/" + name;
                 if (is_executable_file(candidate)) return candidate;
             }

@@ -9,8 +9,9 @@
 // Reads export the key into a registry file inside the prefix and parse it
 // (exact Unicode text, whatever the terminal's code page); changes are
 // imported from such a file. `exclusive` holds an advisory lock on a file
-// in the prefix for the whole sequence; the reg tool has no transactions,
-// so changes made before a failure stay.
+// in the prefix (".brindle-NAME.lock", mode 0600, never opened through a
+// link) for the whole sequence; the reg tool has no transactions, so
+// changes made before a failure stay.
 
 #include <memory>
 #include <optional>
@@ -22,7 +23,8 @@
 namespace brindle {
 
 // The first of "wine" and "wine64" found as an executable file in the
-// folders of `search_path` (a PATH value); empty when neither is there.
+// absolute folders of `search_path` (a PATH value; relative entries are
+// skipped); empty when neither is there.
 std::optional<std::string> find_wine_program(std::string_view search_path);
 
 // A registry kept in the prefix at `prefix`, used through `wine`.
