@@ -43,6 +43,15 @@ struct Case {
 
 std::vector<uint8_t> bytes(std::span<const uint8_t> from) { return {from.begin(), from.end()}; }
 
+// JPEG pictures whose colour is halved across and down: Wine's imaging
+// component fills the colour back in less smoothly than libjpeg-turbo, and
+// in a picture this small that shows in the middle of each quarter.
+#if defined(_WIN32)
+constexpr int kHalvedColourTolerance = 32;
+#else
+constexpr int kHalvedColourTolerance = 12;
+#endif
+
 // The centres of the four quarters of a 16 x 16 picture.
 std::vector<Probe> quarters(Colour a, Colour b, Colour c, Colour d) {
     return {{3, 3, a}, {12, 3, b}, {3, 12, c}, {12, 12, d}};
@@ -131,9 +140,9 @@ std::vector<Case> cases() {
     std::vector<Case> all;
     // JPEG
     all.push_back(decoded("JPEG baseline", bytes(picture_samples::jpeg_baseline()),
-                          quarters(kRed, kGreen, kBlue, kWhite), 12));
+                          quarters(kRed, kGreen, kBlue, kWhite), kHalvedColourTolerance));
     all.push_back(decoded("JPEG progressive", bytes(picture_samples::jpeg_progressive()),
-                          quarters(kRed, kGreen, kBlue, kWhite), 12));
+                          quarters(kRed, kGreen, kBlue, kWhite), kHalvedColourTolerance));
     all.push_back(decoded("JPEG grey", bytes(picture_samples::jpeg_grey()),
                           quarters({40, 40, 40, 255}, {100, 100, 100, 255}, {160, 160, 160, 255},
                                    {220, 220, 220, 255}),
