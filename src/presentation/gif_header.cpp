@@ -2,6 +2,8 @@
 // blocks up to the first image descriptor; and the canvas composed from the
 // decoded frame.
 
+#include <cassert>
+
 #include "base/bytes.h"
 #include "presentation/picture_header.h"
 
@@ -95,6 +97,8 @@ std::vector<uint8_t> compose_gif_canvas(const Header& header, std::span<const ui
             }
         }
     }
+    assert(frame.size() == size_t{layout.width} * layout.height * 4);
+    if (frame.empty()) return canvas;  // a frame of no pixels
     for (size_t y = 0; y < layout.height; ++y) {
         const uint8_t* from = &frame[y * layout.width * 4];
         uint8_t* to = &canvas[((layout.top + y) * width + layout.left) * 4];

@@ -164,6 +164,10 @@ std::vector<Case> cases() {
     all.push_back(decoded("GIF frame on part of the canvas", bytes(picture_samples::gif_frame_part()),
                           {{0, 0, kWhite}, {15, 15, kWhite}, {5, 3, kRed}, {10, 3, kClear}, {5, 8, kBlue},
                            {11, 9, kWhite}, {3, 5, kWhite}, {12, 5, kWhite}}));
+    std::vector<uint8_t> gif_no_frame = bytes(picture_samples::gif_frame_part());
+    put_le16(gif_no_frame, gif_frame(gif_no_frame) + 5, 0);
+    all.push_back(decoded("GIF frame of no pixels: the background alone", gif_no_frame,
+                          {{0, 0, kWhite}, {5, 3, kWhite}, {15, 15, kWhite}}));
     all.push_back(decoded("GIF animated: its first frame", bytes(picture_samples::gif_animated()),
                           quarters(kRed, kGreen, kBlue, kWhite)));
     // Windows bitmaps
