@@ -215,6 +215,18 @@ void BM_PngScreenshot_Ours(benchmark::State& state) {
     report_sizes(state, {shot});
 }
 
+// The part of BM_PngScreenshot_Ours spent before the decoder: the header
+// and the bound on the image data, which inflates it once.
+void BM_PngScreenshot_OurChecks(benchmark::State& state) {
+    const auto& shot = png_screenshot();
+    for (auto _ : state) {
+        auto info = picture_info(shot);
+        if (!info) state.SkipWithError(info.error().message.c_str());
+        benchmark::DoNotOptimize(info);
+    }
+    report_sizes(state, {shot});
+}
+
 void BM_PngScreenshot_StbImage(benchmark::State& state) {
     const auto& shot = png_screenshot();
     for (auto _ : state) {
@@ -230,6 +242,7 @@ void BM_PngScreenshot_StbImage(benchmark::State& state) {
 BENCHMARK(BM_JpegScreenshot_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegScreenshot_StbImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngScreenshot_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngScreenshot_OurChecks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngScreenshot_StbImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,6 +27,12 @@ Expected<Header> read_gif_header(std::span<const uint8_t> bytes) {
     header.kind = Kind::Gif;
     BRINDLE_TRY(header.width, in.u16("canvas width"));
     BRINDLE_TRY(header.height, in.u16("canvas height"));
+    return header;
+}
+
+Status read_gif_layout(std::span<const uint8_t> bytes, Header& header) {
+    ByteReader in(bytes);
+    BRINDLE_CHECK(in.skip(10, "canvas size"));
     BRINDLE_TRY(const uint8_t flags, in.u8("canvas flags"));
     BRINDLE_TRY(const uint8_t background, in.u8("background colour"));
     BRINDLE_CHECK(in.skip(1, "aspect ratio"));
@@ -74,7 +80,7 @@ Expected<Header> read_gif_header(std::span<const uint8_t> bytes) {
         if (layout.left + layout.width > header.width || layout.top + layout.height > header.height) {
             return make_error("the first frame lies outside the picture");
         }
-        return header;
+        return {};
     }
 }
 

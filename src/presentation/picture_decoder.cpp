@@ -34,6 +34,10 @@ Expected<picture::Header> read_header(picture::Kind kind, std::span<const uint8_
 
 // The header read and checked against the limits, and the image data
 // checked as far as the decoders need, before any decoder runs.
+Error header_error(picture::Kind kind, const Error& reason) {
+    return make_error(std::string(picture_kind_name(kind)) + " picture header cannot be read (" + reason.message + ")");
+}
+
 Expected<picture::Header> checked_header(std::span<const uint8_t> bytes) {
     const picture::Kind kind = sniff(bytes);
     if (kind == picture::Kind::Other) return make_error("the bytes are no PNG, JPEG, GIF or bitmap picture");
@@ -42,10 +46,7 @@ Expected<picture::Header> checked_header(std::span<const uint8_t> bytes) {
         return make_error("JPEG picture has a damaged Huffman table");
     }
     auto header = read_header(kind, bytes);
-    if (!header) {
-        return make_error(std::string(picture_kind_name(kind)) + " picture header cannot be read (" +
-                          header.error().message + ")");
-    }
+    if (!header) return header_error(kind, header.error());
     if (header->width == 0 || header->height == 0) return make_error("the picture has no pixels");
     const std::string size = std::to_string(header->width) + " x " + std::to_string(header->height);
     if (header->width > picture::kMaxSide || header->height > picture::kMaxSide) {
@@ -58,6 +59,9 @@ Expected<picture::Header> checked_header(std::span<const uint8_t> bytes) {
     }
     // Only within the size limits: the image data checks work in
     // proportion to the picture's size.
+    if (kind == picture::Kind::Gif) {
+        if (auto layout = picture::read_gif_layout(bytes, *header); !layout) return header_error(kind, layout.error());
+    }
     if (kind == picture::Kind::Png) BRINDLE_CHECK(picture::png_chunks_sound(bytes));
     BRINDLE_CHECK(picture::check_image_data(*header, bytes));
     return header;

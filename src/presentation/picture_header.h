@@ -69,6 +69,9 @@ Expected<Header> read_png_header(std::span<const uint8_t> bytes);
 Expected<Header> read_jpeg_header(std::span<const uint8_t> bytes);
 Expected<Header> read_gif_header(std::span<const uint8_t> bytes);
 Expected<Header> read_bitmap_header(std::span<const uint8_t> bytes);
+// A GIF's header gives its canvas; the layout of its first frame is read
+// from the blocks before it, within the size limits.
+Status read_gif_layout(std::span<const uint8_t> bytes, Header& header);
 
 // Checks of the bytes after the header that hold for every decoder, made
 // within the size limits (messages are whole).
