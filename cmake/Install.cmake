@@ -70,7 +70,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  # The libraries the programs link (SQLite, SDL2, libcurl, OpenSSL) as
+  # The libraries the programs link (SQLite, SDL2, libcurl, OpenSSL, and
+  # the picture decoders libjpeg-turbo, libpng and giflib) as
   # dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Games in Wine prefixes: their registry is read through `wine reg`.

@@ -45,7 +45,7 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake --preset release -B "$build" >/dev/null
 fi
 cmake --build "$build" -j2 --target copy_bench install_bench img_bench ini_bench gui_bench \
-  window_repaint_bench >&2
+  window_repaint_bench picture_bench >&2
 
 logs="$build/bench-logs"
 mkdir -p "$logs"
@@ -60,6 +60,7 @@ run install_bench "$install_mib"
 run img_bench "${img_args[@]}"
 run ini_bench --benchmark_min_time="$min_time" --benchmark_format=csv
 run gui_bench --benchmark_min_time="$min_time" --benchmark_format=csv
+run picture_bench --benchmark_min_time="$min_time" --benchmark_format=csv
 run window_repaint_bench "${window_args[@]}"
 
 # The RESULT lines are "RESULT <what> key=value ..."; field() takes one value.
@@ -90,6 +91,8 @@ ini_small=$(csv_ns ini_bench BM_MemIniFile_ReadString/1000)
 map_small=$(csv_ns ini_bench BM_UnorderedMap_Find/1000)
 repaint=$(csv_ns gui_bench 'BM_FullRepaint(/[^"]*)?_mean')
 hover=$(csv_ns gui_bench 'BM_HoverOneButton(/[^"]*)?_mean')
+jpeg_ours=$(csv_ns picture_bench BM_JpegScreenshot_Ours)
+jpeg_stb=$(csv_ns picture_bench BM_JpegScreenshot_StbImage)
 gap_ms=$(field window_repaint_bench window_repaint repaint_gap_ms)
 gap_bytes=$(field window_repaint_bench window_repaint bytes)
 
@@ -99,7 +102,8 @@ awk -v large_ours="$large_ours" -v large_cp="$large_cp" -v large_bytes="$large_b
     -v img_install="$img_install" -v img_rebuild="$img_rebuild" -v img_entries="$img_entries" \
     -v rss_kib="$rss_kib" -v payload="$payload" \
     -v ini_large="$ini_large" -v map_large="$map_large" -v ini_small="$ini_small" -v map_small="$map_small" \
-    -v repaint="$repaint" -v hover="$hover" -v gap_ms="$gap_ms" -v gap_bytes="$gap_bytes" -v quick="$quick" '
+    -v repaint="$repaint" -v hover="$hover" -v gap_ms="$gap_ms" -v gap_bytes="$gap_bytes" -v quick="$quick" \
+    -v jpeg_ours="$jpeg_ours" -v jpeg_stb="$jpeg_stb" '
 function row(what, ours, peer, ratio, meaning) {
   printf "%-40s %-20s %-20s %9s  %s\n", what, ours, peer, ratio, meaning
 }
@@ -125,6 +129,8 @@ BEGIN {
       "RSS / payload (goal: under 64 MB)")
   row("window repaint (1095 x 601)", sprintf("%.2f ms", repaint / 1e6), "-", "-", "full repaint, mean")
   row("hovered button repaint", sprintf("%.1f us", hover / 1e3), "-", "-", "dirty rectangles, mean")
+  row("decode an 800 x 600 JPEG screenshot", sprintf("%.2f ms", jpeg_ours / 1e6), sprintf("stb_image %.2f ms", jpeg_stb / 1e6),
+      r(jpeg_stb / jpeg_ours), "time, stb_image / ours (higher is better)")
   size = gap_bytes >= 5e8 ? sprintf("%.0f GB", gap_bytes / 1e9) : sprintf("%.0f MB", gap_bytes / 1e6)
   row("longest repaint gap, " size " install", sprintf("%.1f ms", gap_ms), "target 100 ms",
       r(gap_ms / 100), "worst round, ours / target (goal: under 1)")

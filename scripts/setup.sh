@@ -10,6 +10,7 @@ packages=(
   wine64 xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev libstb-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev
   fonts-dejavu-core libsdl2-dev
   clang
   strace

@@ -44,7 +44,7 @@ Status read_screenshots(ByteSource& source, const InspectedEntry& entry, Inspect
         } else if (scrins::known_format(shot.format)) {
             BRINDLE_TRY(const auto bytes, read_region(source, shot.offset, shot.size));
             if (auto decoded = decode_picture(bytes); decoded) {
-                shot.info = PictureInfo{decoded->width, decoded->height, picture_info(bytes)->kind};
+                shot.info = PictureInfo{decoded->width, decoded->height, decoded->kind};
             } else {
                 shot.problem = decoded.error().message;
             }
@@ -107,8 +107,7 @@ Status read_data_records(ByteSource& source, InspectReport& report) {
                 model.name = model_name(picture.text, picture.model_id);
                 model.picture_size = static_cast<uint32_t>(picture.picture.size());
                 if (auto decoded_picture = decode_picture(picture.picture); decoded_picture) {
-                    model.info = PictureInfo{decoded_picture->width, decoded_picture->height,
-                                             picture_info(picture.picture)->kind};
+                    model.info = PictureInfo{decoded_picture->width, decoded_picture->height, decoded_picture->kind};
                 } else {
                     model.problem = decoded_picture.error().message;
                 }

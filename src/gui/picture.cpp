@@ -13,10 +13,9 @@ Expected<Picture> Picture::Decode(std::span<const uint8_t> bytes) {
         decoded.height > Bitmap::kMaxSide ||
         decoded.rgba.size() != static_cast<size_t>(decoded.width) * decoded.height * 4)
         return make_error("the picture has no usable size");
-    BRINDLE_TRY(PictureInfo info, picture_info(bytes));
     Picture picture(Bitmap::FromStraightRgba(static_cast<int>(decoded.width), static_cast<int>(decoded.height),
                                              decoded.rgba.data()));
-    picture.SetOwnTransparency(info.kind == picture::Kind::Png || info.kind == picture::Kind::Gif);
+    picture.SetOwnTransparency(decoded.kind == picture::Kind::Png || decoded.kind == picture::Kind::Gif);
     return picture;
 }
 

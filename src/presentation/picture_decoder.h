@@ -1,14 +1,16 @@
 #pragma once
 // Decoding the pictures a package carries (screenshots, model pictures):
 // PNG, JPEG, GIF (first frame) and Windows bitmaps, from bytes in memory.
-// The bytes come from outside, so the picture's header is looked at before
-// anything is decoded: a picture that claims more than kMaxSide pixels on a
-// side, or more than kMaxPixelBytes of decoded pixels, is refused without
-// allocating for it.
+// The bytes come from outside, so the picture's header is read by our own
+// code before anything is decoded: a picture that claims more than
+// kMaxSide pixels on a side, or more than kMaxPixelBytes of decoded
+// pixels, is refused without allocating for it. The decoding itself is
+// left to decoders the system keeps up to date (picture_pixels.h).
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/expected.h"
@@ -35,6 +37,7 @@ struct PictureInfo {
 struct DecodedPicture {
     uint32_t width = 0;
     uint32_t height = 0;
+    picture::Kind kind = picture::Kind::Other;
     std::vector<uint8_t> rgba;
 };
 

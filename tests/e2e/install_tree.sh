@@ -124,6 +124,10 @@ for path in bin/brindle bin/brindle-cli bin/brindle-pack share/brindle/stub/brin
   grep -qx "./usr/$path" "$scratch/deb.txt" || fail "$(basename "$deb") lacks /usr/$path"
 done
 dpkg-deb -f "$deb" Depends | grep -q . || fail "$(basename "$deb") names no dependencies"
+# The picture decoders are the distribution's, which its updates keep safe.
+for library in libjpeg62-turbo libpng16-16 libgif7; do
+  dpkg-deb -f "$deb" Depends | grep -q "$library" || fail "$(basename "$deb") does not depend on $library"
+done
 echo "$(basename "$tgz"), $(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
 
 echo "-- cpack: the Windows .zip from $win32"

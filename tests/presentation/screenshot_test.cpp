@@ -181,13 +181,19 @@ TEST_F(Screenshots, PicturesThatDoNotDecodeAreSkippedWithAMessage) {
     };
     std::vector<uint8_t> cut = test_pictures::png(8, 8);
     cut.resize(cut.size() / 2);
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"no picture at all", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}, "no PNG, JPEG, GIF or bitmap"},
         {"cut short", cut, "runs past the end of the picture"},
         {"wider than allowed", test_pictures::png_header(16385, 10), "at most 16384"},
         {"too many pixels", test_pictures::png_header(5000, 5000), "MiB once decoded"},
-        {"image data inflating far beyond the picture", test_pictures::png_bomb(8 << 20), "larger than its picture"},
     };
+#if !defined(_WIN32)
+    // Refused before libpng, which would inflate all of it after the last
+    // row. The Windows build leaves the image data to the imaging
+    // component, which decodes it into the picture's rows alone.
+    cases.push_back(
+        {"image data inflating far beyond the picture", test_pictures::png_bomb(8 << 20), "larger than its picture"});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ScrinRecord record{{picture(4, c.bytes), picture(1, test_pictures::jpeg())}};
