@@ -1,6 +1,8 @@
 #include "platform/posix/posix_path.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,7 +84,24 @@ public:
     Expected<NativePath> Walk(UniqueFd start, std::string shown, const std::vector<std::string>& names,
                               size_t first, bool confined) {
         UniqueFd folder = std::move(start);
-        for (size_t i = first; i + 1 < names.size(); ++i) {
+        size_t next = first;
+        if (confined && first + 1 < names.size()) {
+            // The folders on the way in one call that passes no link, where
+            // the system has it; a missing level (to be found without case),
+            // a link (to be named) or an older system takes them one by one.
+            std::string way;
+            for (size_t i = first; i + 1 < names.size(); ++i) way = join_name(way, names[i]);
+            open_how how{};
+            how.flags = static_cast<uint64_t>(kFolderFlags);
+            how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+            const long fd = ::syscall(SYS_openat2, folder.get(), way.c_str(), &how, sizeof how);
+            if (fd >= 0) {
+                folder.reset(static_cast<int>(fd));
+                shown = join_name(shown, way);
+                next = names.size() - 1;
+            }
+        }
+        for (size_t i = next; i + 1 < names.size(); ++i) {
             BRINDLE_TRY(folder, Step(folder.get(), names[i], confined, shown));
         }
         NativePath result;
@@ -179,23 +198,25 @@ void ConfinedFolders::Add(std::u16string_view folder) {
     auto names = names_from_root(folder);
     if (!names) return;
     std::lock_guard lock(mutex_);
-    folders_.push_back(std::move(*names));
+    folders_.push_back(Confined{std::u16string(folder), std::move(*names)});
 }
 
 void ConfinedFolders::Remove(std::u16string_view folder) {
-    auto names = names_from_root(folder);
-    if (!names) return;
+    // By the text it was confined by: a relative one is not taken from the
+    // current folder again, which may have changed since.
     std::lock_guard lock(mutex_);
-    const auto found = std::find(folders_.begin(), folders_.end(), *names);
+    const auto found =
+        std::find_if(folders_.begin(), folders_.end(), [&](const Confined& each) { return each.text == folder; });
     if (found != folders_.end()) folders_.erase(found);
 }
 
 std::vector<std::string> ConfinedFolders::Holding(const std::vector<std::string>& names) const {
     std::lock_guard lock(mutex_);
     const std::vector<std::string>* deepest = nullptr;
-    for (const auto& folder : folders_) {
-        if (folder.size() >= names.size() || !std::equal(folder.begin(), folder.end(), names.begin())) continue;
-        if (deepest == nullptr || folder.size() > deepest->size()) deepest = &folder;
+    for (const Confined& folder : folders_) {
+        const auto& top = folder.names;
+        if (top.empty() || top.size() >= names.size() || !std::equal(top.begin(), top.end(), names.begin())) continue;
+        if (deepest == nullptr || top.size() > deepest->size()) deepest = &top;
     }
     return deepest ? *deepest : std::vector<std::string>();
 }
@@ -223,9 +244,13 @@ Expected<NativePath> resolve_path(std::u16string_view path, std::string_view act
                 // a link); below it the walk passes no link.
                 std::string top_text;
                 for (const auto& name : top) top_text = join_name(top_text.empty() ? "/" : top_text, name);
-                BRINDLE_TRY(NativePath at, resolve_path(utf8_to_utf16(top_text), action, names_kept, {}));
-                if (!at.exists) return resolver.Failure(win_error::kPathNotFound);
-                const int fd = ::openat(at.folder.get(), at.name.c_str(), kFolderFlags);
+                int fd = ::open(top_text.c_str(), kFolderFlags);
+                if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+                    // Not as written: found without case, as any path.
+                    BRINDLE_TRY(NativePath at, resolve_path(utf8_to_utf16(top_text), action, names_kept, {}));
+                    if (!at.exists) return resolver.Failure(win_error::kPathNotFound);
+                    fd = ::openat(at.folder.get(), at.name.c_str(), kFolderFlags);
+                }
                 if (fd < 0) {
                     const int err = errno;
                     return resolver.Failure(err == ENOENT || err == ENOTDIR ? win_error::kPathNotFound

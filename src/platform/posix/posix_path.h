@@ -58,8 +58,12 @@ public:
     bool Empty() const;
 
 private:
+    struct Confined {
+        std::u16string text;             // as given, to be released by
+        std::vector<std::string> names;  // from "/" down, when confined
+    };
     mutable std::mutex mutex_;
-    std::vector<std::vector<std::string>> folders_;  // one for each confinement, repeats included
+    std::vector<Confined> folders_;  // one for each confinement, repeats included
 };
 
 // Fails with 3 when `path` is empty or a folder on the way is missing or a
