@@ -185,6 +185,11 @@ public:
     Status flush_folders(std::span<const std::u16string> paths) override {
         return Time("flush_folders", [&] { return inner_.flush_folders(paths); });
     }
+    Expected<std::unique_ptr<Folder>> open_folder(std::u16string_view path) override {
+        return Time("open_folder", [&] { return inner_.open_folder(path); });
+    }
+    void confine(std::u16string_view folder) override { inner_.confine(folder); }
+    void release(std::u16string_view folder) override { inner_.release(folder); }
 
 private:
     std::string Kind(std::u16string_view path) const {

@@ -8,7 +8,8 @@
 // game folder or an environment folder) and a confined relative path, so it
 // always lies strictly inside that folder: never ".", "..", the target
 // folder itself or anything outside it. Links are checked again when the
-// folder is removed, and a removal never follows a link.
+// folder is removed, and a removal never follows a link: it walks the tree
+// through open folders (remove_folder_tree).
 
 #include <string>
 #include <string_view>
@@ -37,17 +38,13 @@ public:
     bool Empty() const { return folders_.empty(); }
 
 private:
-    struct Folder {
+    struct Recorded {
         std::u16string base;
         std::u16string relative;
         Kind kind;
         bool installing;
     };
-    std::vector<Folder> folders_;
+    std::vector<Recorded> folders_;
 };
-
-// Removes `folder` and everything below it. A link below it is removed
-// itself, never followed. Stops at the first failure.
-Status remove_folder_with_content(FileSystem& files, std::u16string_view folder);
 
 }  // namespace brindle

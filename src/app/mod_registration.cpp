@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "actions/folder_removal.h"
 #include "actions/registry_action_accounts.h"
 #include "app/archive_mark.h"
 #include "app/decimal_separator.h"
@@ -14,6 +13,7 @@
 #include "base/text.h"
 #include "engine/action_manager.h"
 #include "platform/file_util.h"
+#include "platform/folder_tree.h"
 #include "platform/windows_command_line.h"
 #include "platform/win_error.h"
 
@@ -267,16 +267,8 @@ void ModRegistration::zuActionManagerSetAccount(TQXLangSource& /*sender*/, std::
                 (void)services_.registry->delete_key(kRoot, key);
             }
         }
-        const std::u16string folder = uninstaller_folder(gamePath);
-        if (auto attributes = services_.files.attributes(folder);
-            attributes && (*attributes & file_attr::kDirectory) != 0) {
-            // A link in the folder's place goes by itself; its target stays.
-            if ((*attributes & file_attr::kReparsePoint) != 0) {
-                (void)services_.files.remove_folder(folder);
-            } else {
-                (void)remove_folder_with_content(services_.files, folder);
-            }
-        }
+        // A link in the folder's place goes by itself; its target stays.
+        (void)remove_folder_tree(services_.files, uninstaller_folder(gamePath));
         // Only the folder's own account: the number at hand may be another
         // folder's.
         (void)DeleteProgrammsFolderOf(account);

@@ -90,10 +90,12 @@ void TQXActionManager::wCurrentLanguage(std::u16string language) {
 void TQXActionManager::wGamePath(std::u16string_view path) {
     if (path.empty()) {
         gamePath_.clear();
+        confinedGame_ = {};
         return;
     }
     gamePath_ = std::u16string(path);
     if (!is_path_separator(gamePath_.back())) gamePath_ += u'\\';
+    confinedGame_ = ConfinedFolder(services_.files, gamePath_);
     if (!OnSetAccount) return;
     std::u16string wPath;
     std::u16string wData;
@@ -171,6 +173,8 @@ void TQXActionManager::EnVarInit() {
     enviroment_[0].Name = std::u16string(kDocumentsFolder);
     enviroment_[0].Path = services_.shell.documents_folder().value_or(std::u16string());
     enviroment_[0].Phrase = manager_phrase::kMyDocuments;
+    for (size_t i = 0; i < enviroment_.size(); ++i)
+        confinedEnviroment_[i] = ConfinedFolder(services_.files, enviroment_[i].Path);
 }
 
 TEnviromentData TQXActionManager::EnVarPath(std::u16string_view name) const {

@@ -143,9 +143,9 @@ public:
     // A changed language is passed on to every data record (SetLanguage).
     void wCurrentLanguage(std::u16string language);
     const std::u16string& GamePath() const { return gamePath_; }
-    // Stores the folder with a trailing separator and raises OnSetAccount,
-    // passing what its handler leaves to every data record's SetAccount. An
-    // empty value only clears it.
+    // Stores the folder with a trailing separator, confines it on the file
+    // service, and raises OnSetAccount, passing what its handler leaves to
+    // every data record's SetAccount. An empty value only clears it.
     void wGamePath(std::u16string_view path);
     // GamePath as the registry names it (see EngineServices::registry_folder);
     // file operations use GamePath itself.
@@ -399,6 +399,11 @@ private:
     std::string readmeSeparator_;
     std::vector<std::u16string> actionLog_;
     std::array<TEnviromentData, 3> enviroment_;
+    // The game folder and the environment folders are confined on the file
+    // service while the manager has them (FileSystem::confine): nothing
+    // below them, our own files included, is reached through a link.
+    ConfinedFolder confinedGame_;
+    std::array<ConfinedFolder, 3> confinedEnviroment_;
 
     RunOutcome lastOutcome_ = RunOutcome::NotStarted;
     Error lastError_;

@@ -30,7 +30,10 @@
 // name is a link (the Windows reparse-point attribute) but not where it
 // leads, so every link below the target folder is refused, whether it
 // leads out or not. The target folder itself may be a link: the player
-// chose it.
+// chose it. The check alone would leave a window between it and the use:
+// the manager confines its target folders on the file service
+// (FileSystem::confine), which refuses a link put in place since at the
+// use itself.
 
 #include <string>
 #include <string_view>

@@ -37,6 +37,7 @@ std::string_view win_error_text(uint32_t code) {
         case kAlreadyExists: return "it already exists";
         case kFilenameTooLong: return "the name is too long";
         case kDirectory: return "it is not a folder";
+        case kStoppedOnSymlink: return "a link is in the way, which is not followed here";
         default: return "a system error";
     }
 }

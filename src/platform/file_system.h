@@ -93,6 +93,44 @@ struct FolderEntry {
     uint32_t attributes = 0;
 };
 
+// An open folder, for walks of a tree. Its entries are named by one name
+// each, relative to the folder as it was opened: a name read back from a
+// listing never becomes path text again, and a folder swapped for a link
+// after it was opened is not followed, so a walk stays in the tree it
+// started in. A name that holds a separator, or is empty, "." or "..",
+// names no single entry and is refused with 123.
+//
+// A folder must not outlive the file service that opened it.
+class Folder {
+public:
+    virtual ~Folder() = default;
+    // The entries, as FileSystem::list_folder gives them (and refuses them).
+    virtual Expected<std::vector<FolderEntry>> list() = 0;
+    // A subfolder. A link in its place is refused with 681, never followed.
+    virtual Expected<std::unique_ptr<Folder>> open_folder(std::u16string_view name) = 0;
+    // As FileSystem::remove_file: a link goes by itself.
+    virtual Status remove_file(std::u16string_view name) = 0;
+    // An empty folder (145 when it is not), or a link, which goes by itself.
+    virtual Status remove_folder(std::u16string_view name) = 0;
+    // As FileSystem::set_attributes, but a link is refused (681), never
+    // followed.
+    virtual Status set_attributes(std::u16string_view name, uint32_t attributes) = 0;
+
+    // The path it was opened by (a subfolder's: its parent's joined with its
+    // name), for messages.
+    const std::u16string& path() const { return path_; }
+
+protected:
+    explicit Folder(std::u16string path) : path_(std::move(path)) {}
+
+private:
+    std::u16string path_;
+};
+
+// Whether `name` names one entry of a folder: not empty, not "." or "..",
+// no separator.
+bool is_single_name(std::u16string_view name);
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -128,6 +166,49 @@ public:
     virtual Status flush_files(std::span<const std::u16string> paths);
     // The same for the entries of several folders.
     virtual Status flush_folders(std::span<const std::u16string> paths);
+
+    // Opens a folder for a walk of its tree (see Folder). The folder itself
+    // is never reached through a link as its last name (681); levels above
+    // it are taken as by every other call. The default goes through the
+    // calls above, looking at each name before it is used; POSIX holds the
+    // folder open.
+    virtual Expected<std::unique_ptr<Folder>> open_folder(std::u16string_view path);
+
+    // Confinement, for folders whose insides must not lead elsewhere (the
+    // game folder while an installer works on it). While `folder` is
+    // confined, every call on a path strictly below it goes from the folder
+    // down one level at a time, each level opened relative to the one above,
+    // and passes no link: a level on the way that is a link fails with 681,
+    // and a link as the last name is never opened, listed, truncated,
+    // written over or changed through (it can be looked at and removed
+    // itself). A check for links and the use after it are then one step: a
+    // folder swapped for a link between them is refused at the use. The
+    // folder itself may be a link (the player chose it); paths are matched
+    // by their text. Confinements count: a folder confined twice stays so
+    // until released twice. Backends without links (the in-memory ones)
+    // keep none.
+    virtual void confine(std::u16string_view /*folder*/) {}
+    virtual void release(std::u16string_view /*folder*/) {}
+};
+
+// Confines a folder of a file service for as long as it lives (or until it
+// is moved from or assigned another).
+class ConfinedFolder {
+public:
+    ConfinedFolder() = default;
+    // An empty `folder` confines nothing.
+    ConfinedFolder(FileSystem& files, std::u16string folder);
+    ~ConfinedFolder();
+    ConfinedFolder(ConfinedFolder&& other) noexcept;
+    ConfinedFolder& operator=(ConfinedFolder&& other) noexcept;
+    ConfinedFolder(const ConfinedFolder&) = delete;
+    ConfinedFolder& operator=(const ConfinedFolder&) = delete;
+
+private:
+    void Release();
+
+    FileSystem* files_ = nullptr;
+    std::u16string folder_;
 };
 
 }  // namespace brindle

@@ -14,10 +14,9 @@ namespace {
 // Beside the target, so the final rename stays on one volume.
 constexpr std::u16string_view kTempSuffix = u".brindle-tmp";
 
-Status write_and_flush(FileSystem& fs, std::u16string_view path, std::span<const uint8_t> data) {
-    BRINDLE_TRY(auto file, fs.open(path, FileAccess::Write, kShareNone, FileDisposition::CreateAlways));
-    BRINDLE_CHECK(file->write(data));
-    return file->flush();
+Status write_and_flush(File& file, std::span<const uint8_t> data) {
+    BRINDLE_CHECK(file.write(data));
+    return file.flush();
 }
 
 }  // namespace
@@ -51,10 +50,16 @@ Status write_file_atomic(FileSystem& fs, std::u16string_view path, std::span<con
     std::u16string temp(path_without_trailing_separator(path));
     temp += kTempSuffix;
     // The temporary file is closed before it moves: Windows cannot rename a
-    // file that is open without kShareDelete.
-    if (Status written = write_and_flush(fs, temp, data); !written) {
-        (void)fs.remove_file(temp);
-        return written;
+    // file that is open without kShareDelete. What stands under its name
+    // and cannot be opened (a link in a confined folder) is not ours to
+    // remove.
+    {
+        BRINDLE_TRY(auto file, fs.open(temp, FileAccess::Write, kShareNone, FileDisposition::CreateAlways));
+        if (Status written = write_and_flush(*file, data); !written) {
+            file.reset();
+            (void)fs.remove_file(temp);
+            return written;
+        }
     }
     if (Status moved = fs.rename(temp, path, true); !moved) {
         (void)fs.remove_file(temp);

@@ -11,9 +11,14 @@
 
 namespace brindle {
 
-// Removes `folder` and all it holds, read-only files included. A link
-// inside is removed itself, never what it points to. A missing folder is
-// success; the first failure stops the removal and is returned.
+// Removes `folder` and all it holds, read-only files included. The tree is
+// walked through open folders (FileSystem::open_folder), so no name read
+// from it becomes path text again: a link inside is removed itself, never
+// what it points to, a subfolder swapped for a link during the walk is
+// refused, and a folder holding a name with a backslash is refused before
+// anything in it is removed. `folder` itself as a link goes by itself. A
+// missing folder is success; a tree deeper than 64 folders is refused; the
+// first failure stops the removal and is returned.
 Status remove_folder_tree(FileSystem& fs, std::u16string_view folder);
 
 // The names of the folders in `folder` (links to folders included, as a

@@ -478,6 +478,13 @@ Expected<std::vector<FolderEntry>> OverlayFileSystem::list_folder(std::u16string
         auto real = real_.list_folder(full);
         if (real) {
             for (FolderEntry& entry : *real) listed.emplace(prefix + to_upper(entry.name), std::move(entry));
+        } else if (const uint32_t code = real.error().code; code != win_error::kFileNotFound &&
+                                                            code != win_error::kPathNotFound &&
+                                                            code != win_error::kDirectory) {
+            // A folder below that cannot be listed (a name in it that no
+            // path can hold) is no empty folder: a walk over the overlay
+            // fails there as it would below.
+            return std::move(real).error();
         }
     }
     for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.starts_with(prefix); ++it) {
@@ -520,6 +527,8 @@ Status OverlayFileSystem::set_current_folder(std::u16string_view path) {
 }
 
 Status OverlayFileSystem::flush_folder(std::u16string_view) { return {}; }
+void OverlayFileSystem::confine(std::u16string_view folder) { real_.confine(folder); }
+void OverlayFileSystem::release(std::u16string_view folder) { real_.release(folder); }
 Status OverlayFileSystem::flush_files(std::span<const std::u16string>) { return {}; }
 Status OverlayFileSystem::flush_folders(std::span<const std::u16string>) { return {}; }
 

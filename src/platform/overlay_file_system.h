@@ -60,6 +60,10 @@ public:
     Status flush_folder(std::u16string_view path) override;
     Status flush_files(std::span<const std::u16string> paths) override;
     Status flush_folders(std::span<const std::u16string> paths) override;
+    // Reads fall through to the file system below, which keeps the
+    // confinement.
+    void confine(std::u16string_view folder) override;
+    void release(std::u16string_view folder) override;
 
     // Every path the overlay holds something for, sorted by path without
     // case. A path whose entry is Removed may not exist below either.

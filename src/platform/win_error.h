@@ -33,5 +33,7 @@ constexpr uint32_t kDirNotEmpty = 145;
 constexpr uint32_t kAlreadyExists = 183;
 constexpr uint32_t kFilenameTooLong = 206;
 constexpr uint32_t kDirectory = 267;
+// A link where none may be passed (ERROR_STOPPED_ON_SYMLINK).
+constexpr uint32_t kStoppedOnSymlink = 681;
 
 }  // namespace brindle::win_error

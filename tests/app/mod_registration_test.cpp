@@ -32,7 +32,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
+
+#include "platform/fake/fake_dialogs.h"
+#include "platform/fake/fake_self_delete.h"
+#include "platform/fake/fake_shell.h"
+#include "platform/native_file_system.h"
 
 #include "platform/posix/sqlite_registry.h"
 #endif
@@ -520,6 +526,49 @@ TEST(RegistrationAccounts, RegistrationAndTheRegistryActionShareTheNumbering) {
     EXPECT_EQ(*numbers.rbegin(), 2u * kFolders);
     registry.reset();
     std::filesystem::remove(database);
+}
+#endif
+
+#ifndef _WIN32
+// A fresh game's Tessaly folder, on the real file service, holding a
+// subfolder named "..\outside" and a file named "a\b" beside a real "a/b":
+// the clean-up walks it by name, refuses it before removing anything, and
+// the game folder's own "outside" stays.
+TEST(FreshGameCleanUp, NamesReadBackFromTessalyAreNeverFollowed) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("brindle-fresh-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const fs::path game = root / "game";
+    const auto write = [](const fs::path& file, std::string_view text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    };
+    const std::vector<uint8_t> archive = fixture::img_bytes({{"car.dff", "car"}});
+    write(game / "models" / "gta3.img", std::string(archive.begin(), archive.end()));
+    write(game / "Tessaly" / "..\\outside" / "file.txt", "behind a name with backslashes");
+    write(game / "Tessaly" / "a\\b", "a name with a backslash");
+    write(game / "Tessaly" / "a" / "b", "the real a/b");
+    write(game / "outside" / "keep.txt", "the game's own");
+
+    const std::unique_ptr<FileSystem> files = make_native_file_system();
+    FakeDialogs dialogs;
+    FakeShell shell((root / "Documents").u16string(), files.get());
+    FakeSelfDelete selfDelete;
+    TQXActionManager manager(EngineServices{*files, dialogs, shell, selfDelete});
+    FakeRegistry registry;
+    FakeStartMenu startMenu{std::u16string(kPrograms)};
+    ModRegistration registration(manager, RegistrationServices{*files, &registry, &startMenu, {}});
+    registration.AttachToManager();
+    manager.wGamePath(game.u16string() + u"/");
+
+    auto marked = ImgArchive::OpenForReading(*files, (game / "models" / "gta3.img").u16string());
+    ASSERT_TRUE(marked);
+    EXPECT_TRUE((*marked)->FindIgnoreCase(std::string(ImgArchive::kMetkaName)));  // it was a fresh game
+    EXPECT_TRUE(fs::exists(game / "outside" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(game / "Tessaly" / "a" / "b"));
+    EXPECT_TRUE(fs::exists(game / "Tessaly" / "..\\outside" / "file.txt"));
+    marked->reset();
+    fs::remove_all(root);
 }
 #endif
 

@@ -17,7 +17,7 @@
  *
  * Counted: opens that may write (write access, create or truncate),
  * write/pwrite/writev/pwritev, rename/renameat/renameat2, link/linkat,
- * unlink/unlinkat, mkdir/mkdirat, rmdir, chmod/fchmod, truncate/ftruncate,
+ * unlink/unlinkat, mkdir/mkdirat, rmdir, chmod/fchmod/fchmodat, truncate/ftruncate,
  * fallocate, fsync/fdatasync/syncfs/sync_file_range and copy_file_range,
  * with glibc's 64-bit variants. Writes to standard input, output and error
  * are not counted: they change no file the harness looks at.
@@ -111,6 +111,7 @@ typedef int (*path_fn)(const char*);
 typedef int (*path_mode_fn)(const char*, mode_t);
 typedef int (*at_path_mode_fn)(int, const char*, mode_t);
 typedef int (*at_path_flags_fn)(int, const char*, int);
+typedef int (*at_path_mode_flags_fn)(int, const char*, mode_t, int);
 typedef int (*two_paths_fn)(const char*, const char*);
 typedef int (*at_two_paths_fn)(int, const char*, int, const char*);
 typedef int (*at_two_paths_flags_fn)(int, const char*, int, const char*, unsigned int);
@@ -360,6 +361,12 @@ int chmod(const char* path, mode_t mode) {
     REAL(path_mode_fn, chmod);
     if (tick("chmod", path, -1) < 0) return -1;
     return real_chmod(path, mode);
+}
+
+int fchmodat(int dir, const char* path, mode_t mode, int flags) {
+    REAL(at_path_mode_flags_fn, fchmodat);
+    if (tick("fchmodat", path, -1) < 0) return -1;
+    return real_fchmodat(dir, path, mode, flags);
 }
 
 int fchmod(int fd, mode_t mode) {

@@ -459,6 +459,50 @@ TEST_P(FileSystemContract, RelativePathsStartAtTheCurrentFolder) {
     EXPECT_EQ(read_text(fs(), u"work/rel.txt"), "relative");
 }
 
+// A folder open for a walk names its entries one name each, relative to
+// itself; a name that is no single name is refused, whatever it holds.
+TEST_P(FileSystemContract, AFolderOpenForAWalkTakesOneNameEach) {
+    ASSERT_TRUE(create_folders(fs(), at("tree/sub")));
+    write_text(fs(), at("tree/sub/deep.txt"), "deep");
+    write_text(fs(), at("tree/file.txt"), "file");
+    write_text(fs(), at("beside.txt"), "beside");
+    ASSERT_TRUE(fs().set_attributes(at("tree/file.txt"), file_attr::kReadOnly));
+
+    EXPECT_EQ(error_code(fs().open_folder(at("missing"))), win_error::kPathNotFound);
+    EXPECT_EQ(error_code(fs().open_folder(at("beside.txt"))), win_error::kDirectory);
+    auto opened = fs().open_folder(at("tree"));
+    ASSERT_TRUE(opened) << opened.error().message;
+    Folder& tree = **opened;
+    auto listed = tree.list();
+    ASSERT_TRUE(listed);
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : *listed) names.push_back(utf16_to_utf8(entry.name));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"file.txt", "sub"}));
+
+    for (const std::u16string_view name : {u"", u".", u"..", u"..\\beside.txt", u"sub/deep.txt", u"sub\\deep.txt"}) {
+        SCOPED_TRACE(utf16_to_utf8(name));
+        EXPECT_EQ(error_code(tree.remove_file(name)), win_error::kInvalidName);
+        EXPECT_EQ(error_code(tree.remove_folder(name)), win_error::kInvalidName);
+        EXPECT_EQ(error_code(tree.open_folder(name)), win_error::kInvalidName);
+        EXPECT_EQ(error_code(tree.set_attributes(name, 0)), win_error::kInvalidName);
+    }
+    EXPECT_EQ(error_code(tree.open_folder(u"missing")), win_error::kPathNotFound);
+    EXPECT_EQ(error_code(tree.open_folder(u"file.txt")), win_error::kDirectory);
+    EXPECT_EQ(error_code(tree.remove_folder(u"sub")), win_error::kDirNotEmpty);
+    EXPECT_EQ(error_code(tree.remove_file(u"file.txt")), win_error::kAccessDenied);
+    {
+        auto sub = tree.open_folder(u"sub");
+        ASSERT_TRUE(sub) << sub.error().message;
+        ASSERT_TRUE((*sub)->remove_file(u"deep.txt"));
+    }
+    ASSERT_TRUE(tree.remove_folder(u"sub"));
+    ASSERT_TRUE(tree.set_attributes(u"file.txt", 0));
+    ASSERT_TRUE(tree.remove_file(u"file.txt"));
+    EXPECT_EQ(names_in("tree"), std::vector<std::string>{});
+    EXPECT_EQ(read_text(fs(), at("beside.txt")), "beside");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, FileSystemContract, testing::Values(Backend::Fake, Backend::Native),
                          [](const auto& info) { return test::backend_name(info.param); });
 

@@ -1,5 +1,7 @@
 // What only the POSIX backend has to get right: names resolved without case
-// on a file system that keeps names apart by case, and Windows-style roots.
+// on a file system that keeps names apart by case, Windows-style roots, and
+// links: a confined folder is walked level by level without passing one,
+// and an open folder is walked by name.
 
 #include "platform/posix/posix_file_system.h"
 
@@ -9,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
 #include "base/text.h"
 #include "platform/file_util.h"
 #include "platform/sandbox.h"
@@ -17,7 +26,6 @@
 namespace brindle {
 namespace {
 
-using test::error_code;
 using test::error_code;
 using test::read_text;
 using test::write_text;
@@ -167,6 +175,218 @@ TEST_F(PosixFileSystemTest, SymbolicLinksCarryTheReparsePointBitForThemselves) {
     EXPECT_TRUE(fs_.remove_folder(sandbox_.path("folder-link")));
     EXPECT_EQ(read_text(fs_, sandbox_.path("file.txt")), "text");
     EXPECT_TRUE(*fs_.attributes(sandbox_.path("real")) & file_attr::kDirectory);
+}
+
+// What a folder holds, to tell that nothing in it changed: each entry with
+// its content ("<folder>", or "-> target" for a link) and permissions.
+std::map<std::string, std::string> contents(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string what;
+        if (entry.is_symlink()) {
+            what = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            what = "<folder>";
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            what = bytes.str();
+        }
+        what += " " + std::to_string(static_cast<unsigned>(entry.symlink_status().permissions()));
+        found[std::filesystem::relative(entry.path(), folder).string()] = what;
+    }
+    return found;
+}
+
+// A game folder beside a folder outside it, each with data in it, the game
+// folder confined as an installer confines it.
+class ConfinedFolderTest : public PosixFileSystemTest {
+protected:
+    void SetUp() override {
+        PosixFileSystemTest::SetUp();
+        root_ = utf16_to_utf8(sandbox_.root());
+        for (const char* folder : {"game/data/sub", "game/sub", "outside/sub"})
+            std::filesystem::create_directories(root_ / folder);
+        for (const char* file : {"game/data/x.txt", "game/y.txt", "outside/x.txt", "outside/sub/z.txt"})
+            std::ofstream(root_ / file) << file;
+        game_ = sandbox_.path("game");
+        fs_.confine(game_);
+    }
+    void TearDown() override {
+        fs_.release(game_);
+        // Links and all, before the sandbox goes through what is left.
+        for (const auto& entry : std::filesystem::directory_iterator(root_)) std::filesystem::remove_all(entry.path());
+    }
+    // Another program puts a link in the place of `folder` (in the game
+    // folder), leading outside.
+    void swap_for_link(const char* folder, const char* target = "outside") {
+        std::filesystem::rename(root_ / folder, root_ / (std::string(folder) + ".moved"));
+        std::filesystem::create_symlink(root_ / target, root_ / folder);
+    }
+    std::u16string at(std::string_view relative) const { return sandbox_.path(relative); }
+
+    std::filesystem::path root_;
+    std::u16string game_;
+};
+
+using Call = std::function<uint32_t(FileSystem&, const std::function<std::u16string(std::string_view)>&)>;
+
+uint32_t open_code(FileSystem& fs, const std::u16string& path, FileAccess access, FileDisposition disposition) {
+    auto file = fs.open(path, access, kShareRead, disposition);
+    if (file) (void)(*file)->write(test::bytes_of("written"));
+    return error_code(file);
+}
+
+// Every call that can be made on a path, each on one below the swapped
+// "data" folder.
+const std::pair<const char*, Call> kCallsBelowData[] = {
+    {"open to replace",
+     [](FileSystem& fs, const auto& at) {
+         return open_code(fs, at("game/data/x.txt"), FileAccess::Write, FileDisposition::CreateAlways);
+     }},
+    {"open to create",
+     [](FileSystem& fs, const auto& at) {
+         return open_code(fs, at("game/data/new.txt"), FileAccess::Write, FileDisposition::CreateNew);
+     }},
+    {"open or create",
+     [](FileSystem& fs, const auto& at) {
+         return open_code(fs, at("game/data/x.txt"), FileAccess::ReadWrite, FileDisposition::OpenAlways);
+     }},
+    {"open to truncate",
+     [](FileSystem& fs, const auto& at) {
+         return open_code(fs, at("game/data/x.txt"), FileAccess::Write, FileDisposition::TruncateExisting);
+     }},
+    {"open to read",
+     [](FileSystem& fs, const auto& at) {
+         return open_code(fs, at("game/data/x.txt"), FileAccess::Read, FileDisposition::OpenExisting);
+     }},
+    {"attributes", [](FileSystem& fs, const auto& at) { return error_code(fs.attributes(at("game/data/x.txt"))); }},
+    {"set attributes",
+     [](FileSystem& fs, const auto& at) {
+         return error_code(fs.set_attributes(at("game/data/x.txt"), file_attr::kReadOnly));
+     }},
+    {"delete", [](FileSystem& fs, const auto& at) { return error_code(fs.remove_file(at("game/data/x.txt"))); }},
+    {"move out",
+     [](FileSystem& fs, const auto& at) {
+         return error_code(fs.rename(at("game/data/x.txt"), at("game/moved.txt"), false));
+     }},
+    {"move in",
+     [](FileSystem& fs, const auto& at) {
+         return error_code(fs.rename(at("game/y.txt"), at("game/data/x.txt"), true));
+     }},
+    {"create a folder",
+     [](FileSystem& fs, const auto& at) { return error_code(fs.create_folder(at("game/data/made"))); }},
+    {"remove a folder",
+     [](FileSystem& fs, const auto& at) { return error_code(fs.remove_folder(at("game/data/sub"))); }},
+    {"list", [](FileSystem& fs, const auto& at) { return error_code(fs.list_folder(at("game/data/sub"))); }},
+    {"flush a folder",
+     [](FileSystem& fs, const auto& at) { return error_code(fs.flush_folder(at("game/data/sub"))); }},
+    {"flush files",
+     [](FileSystem& fs, const auto& at) {
+         const std::u16string file = at("game/data/x.txt");
+         return error_code(fs.flush_files(std::span(&file, 1)));
+     }},
+    {"open for a walk",
+     [](FileSystem& fs, const auto& at) { return error_code(fs.open_folder(at("game/data/sub"))); }},
+};
+
+// A folder swapped for a link after the installer looked at it: whatever
+// the call, it does not pass the link, and nothing outside changes.
+TEST_F(ConfinedFolderTest, AFolderSwappedForALinkAfterTheLookIsRefusedAtTheUse) {
+    const auto at = [this](std::string_view relative) { return this->at(relative); };
+    for (const auto& [name, call] : kCallsBelowData) {
+        SCOPED_TRACE(name);
+        const auto before = contents(root_ / "outside");
+        auto looked = fs_.attributes(at("game/data"));
+        ASSERT_TRUE(looked);
+        ASSERT_EQ(*looked & file_attr::kReparsePoint, 0u);
+        swap_for_link("game/data");
+        EXPECT_EQ(call(fs_, at), win_error::kStoppedOnSymlink);
+        EXPECT_EQ(contents(root_ / "outside"), before);
+        std::filesystem::remove(root_ / "game/data");
+        std::filesystem::rename(root_ / "game/data.moved", root_ / "game/data");
+    }
+    // The same calls outside a confined folder pass links, as before.
+    fs_.release(game_);
+    swap_for_link("game/data");
+    EXPECT_EQ(test::read_text(fs_, at("game/data/x.txt")), "outside/x.txt");
+    fs_.confine(game_);
+}
+
+// A link as the last name is looked at and removed, but nothing is opened,
+// created, truncated, written over or changed through it.
+TEST_F(ConfinedFolderTest, ALinkAsTheLastNameIsNeverUsedThroughButCanBeRemoved) {
+    std::filesystem::create_symlink(root_ / "outside/x.txt", root_ / "game/file-link");
+    std::filesystem::create_symlink(root_ / "outside/none.txt", root_ / "game/dangling");
+    std::filesystem::create_symlink(root_ / "outside", root_ / "game/folder-link");
+    const auto before = contents(root_ / "outside");
+    using D = FileDisposition;
+    for (const char* link : {"game/file-link", "game/dangling"}) {
+        SCOPED_TRACE(link);
+        for (const D disposition : {D::CreateAlways, D::OpenAlways, D::TruncateExisting, D::OpenExisting}) {
+            EXPECT_EQ(open_code(fs_, at(link), FileAccess::Write, disposition), win_error::kStoppedOnSymlink);
+        }
+        EXPECT_EQ(open_code(fs_, at(link), FileAccess::Read, D::OpenExisting), win_error::kStoppedOnSymlink);
+        EXPECT_EQ(error_code(fs_.set_attributes(at(link), file_attr::kReadOnly)), win_error::kStoppedOnSymlink);
+        EXPECT_EQ(error_code(fs_.rename(at("game/y.txt"), at(link), true)), win_error::kStoppedOnSymlink);
+        auto attributes = fs_.attributes(at(link));
+        ASSERT_TRUE(attributes);
+        EXPECT_NE(*attributes & file_attr::kReparsePoint, 0u);
+    }
+    EXPECT_EQ(error_code(fs_.list_folder(at("game/folder-link"))), win_error::kStoppedOnSymlink);
+    EXPECT_EQ(error_code(fs_.flush_folder(at("game/folder-link"))), win_error::kStoppedOnSymlink);
+    EXPECT_EQ(error_code(fs_.open_folder(at("game/folder-link"))), win_error::kStoppedOnSymlink);
+    EXPECT_EQ(contents(root_ / "outside"), before);
+
+    EXPECT_TRUE(fs_.remove_file(at("game/file-link")));
+    EXPECT_TRUE(fs_.remove_file(at("game/dangling")));
+    EXPECT_TRUE(fs_.remove_folder(at("game/folder-link")));
+    EXPECT_EQ(contents(root_ / "outside"), before);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root_ / "game/file-link")));
+    // The confined folder itself may be a link: the player chose it.
+    std::filesystem::create_symlink(root_ / "game", root_ / "chosen");
+    const std::u16string chosen = at("chosen");
+    fs_.confine(chosen);
+    EXPECT_EQ(test::read_text(fs_, at("chosen/y.txt")), "game/y.txt");
+    fs_.release(chosen);
+}
+
+// Names are looked up without case below a confined folder as anywhere.
+TEST_F(ConfinedFolderTest, NamesBelowAConfinedFolderAreFoundWithoutCase) {
+    EXPECT_EQ(test::read_text(fs_, at("game/DATA/X.TXT")), "game/data/x.txt");
+    ASSERT_TRUE(fs_.rename(at("game/Data/X.txt"), at("game/DATA/New.txt"), false));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "game/data/New.txt"));
+}
+
+// A walk holds each folder open: what it meets is named relative to the
+// folder it opened, so a swap above or in the folder leads it nowhere else.
+TEST_F(ConfinedFolderTest, AWalkGoesByNameInTheFolderItHoldsOpen) {
+    auto walked = fs_.open_folder(at("game/data"));
+    ASSERT_TRUE(walked) << walked.error().message;
+    Folder& data = **walked;
+    swap_for_link("game/data");
+    // Still the game's folder, though its name now leads outside.
+    auto listed = data.list();
+    ASSERT_TRUE(listed);
+    std::vector<std::u16string> names;
+    for (const FolderEntry& entry : *listed) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"sub", u"x.txt"}));
+    // A subfolder swapped for a link is refused, not opened.
+    std::filesystem::rename(root_ / "game/data.moved/sub", root_ / "game/data.moved/sub.moved");
+    std::filesystem::create_symlink(root_ / "outside/sub", root_ / "game/data.moved/sub");
+    EXPECT_EQ(error_code(data.open_folder(u"sub")), win_error::kStoppedOnSymlink);
+    EXPECT_EQ(error_code(data.set_attributes(u"sub", file_attr::kReadOnly)), win_error::kStoppedOnSymlink);
+    // Removing it removes the link; a name that is no single name is refused.
+    EXPECT_TRUE(data.remove_folder(u"sub"));
+    for (const std::u16string_view name : {u"..", u".", u"", u"..\\outside", u"sub.moved/../x.txt"}) {
+        EXPECT_EQ(error_code(data.remove_file(name)), win_error::kInvalidName) << utf16_to_utf8(name);
+    }
+    ASSERT_TRUE(data.remove_file(u"x.txt"));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "game/data.moved/x.txt"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "outside/x.txt"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "outside/sub/z.txt"));
 }
 
 }  // namespace

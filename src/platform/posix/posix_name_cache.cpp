@@ -1,23 +1,14 @@
 #include "platform/posix/posix_name_cache.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "base/text.h"
 
 namespace brindle {
 
 namespace {
-
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string_view name_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-}
 
 std::u16string folded(std::string_view name) { return to_upper(utf8_to_utf16(name)); }
 
@@ -33,18 +24,21 @@ bool FolderNameCache::Stamp::operator==(const Stamp& other) const {
            ctime.tv_nsec == other.ctime.tv_nsec;
 }
 
-std::optional<std::string> FolderNameCache::Find(const std::string& folder, std::string_view name) {
-    const std::string at = folder.empty() ? "." : folder;
+std::optional<std::string> FolderNameCache::Find(int folder, std::string_view name) {
     struct stat info {};
-    if (::stat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    if (::fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
     const Stamp stamp = Stamp::Of(info);
 
     std::lock_guard lock(mutex_);
     Listing& listing = listings_[{info.st_dev, info.st_ino}];
     if (!(listing.stamp == stamp) || listing.names.empty()) {
         listing.names.clear();
-        DIR* dir = ::opendir(at.c_str());
+        // The folder's own descriptor may be a path-only one: the listing
+        // gets one of its own.
+        const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
         if (!dir) {
+            if (fd >= 0) ::close(fd);
             listings_.erase({info.st_dev, info.st_ino});
             return std::nullopt;
         }
@@ -63,36 +57,36 @@ std::optional<std::string> FolderNameCache::Find(const std::string& folder, std:
     return *found->second.begin();
 }
 
-void FolderNameCache::Changing(const std::string& path) {
+void FolderNameCache::Changing(int folder) {
     std::lock_guard lock(mutex_);
     if (listings_.empty()) return;
     struct stat info {};
-    if (::stat(folder_of(path).c_str(), &info) != 0) return;
+    if (::fstat(folder, &info) != 0) return;
     const auto found = listings_.find({info.st_dev, info.st_ino});
     if (found != listings_.end() && !(found->second.stamp == Stamp::Of(info))) listings_.erase(found);
 }
 
-FolderNameCache::Listing* FolderNameCache::Current(const std::string& folder) {
+FolderNameCache::Listing* FolderNameCache::Current(int folder) {
     struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) return nullptr;
+    if (::fstat(folder, &info) != 0) return nullptr;
     const auto found = listings_.find({info.st_dev, info.st_ino});
     if (found == listings_.end()) return nullptr;
     found->second.stamp = Stamp::Of(info);
     return &found->second;
 }
 
-void FolderNameCache::Added(const std::string& path) {
+void FolderNameCache::Added(int folder, std::string_view name) {
     std::lock_guard lock(mutex_);
     if (listings_.empty()) return;
-    if (Listing* listing = Current(folder_of(path))) listing->names[folded(name_of(path))].insert(std::string(name_of(path)));
+    if (Listing* listing = Current(folder)) listing->names[folded(name)].insert(std::string(name));
 }
 
-void FolderNameCache::Removed(const std::string& path) {
+void FolderNameCache::Removed(int folder, std::string_view name) {
     std::lock_guard lock(mutex_);
     if (listings_.empty()) return;
-    if (Listing* listing = Current(folder_of(path))) {
-        const auto found = listing->names.find(folded(name_of(path)));
-        if (found != listing->names.end()) found->second.erase(std::string(name_of(path)));
+    if (Listing* listing = Current(folder)) {
+        const auto found = listing->names.find(folded(name));
+        if (found != listing->names.end()) found->second.erase(std::string(name));
     }
 }
 

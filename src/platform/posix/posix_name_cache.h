@@ -25,16 +25,17 @@ namespace brindle {
 
 class FolderNameCache {
 public:
-    // The entry of `folder` whose name equals `name` without case; the
-    // first in byte order when several do.
-    std::optional<std::string> Find(const std::string& folder, std::string_view name);
-    // Called before the service changes the entry `path` of a folder: a
-    // listing that is no longer current is dropped, so that what follows
-    // does not mark it current again.
-    void Changing(const std::string& path);
-    // After the change: the service created `path`, or removed it.
-    void Added(const std::string& path);
-    void Removed(const std::string& path);
+    // The entry of the folder open as `folder` (any descriptor of it, O_PATH
+    // ones included) whose name equals `name` without case; the first in
+    // byte order when several do.
+    std::optional<std::string> Find(int folder, std::string_view name);
+    // Called before the service changes an entry of the folder open as
+    // `folder`: a listing that is no longer current is dropped, so that what
+    // follows does not mark it current again.
+    void Changing(int folder);
+    // After the change: the service created the entry `name`, or removed it.
+    void Added(int folder, std::string_view name);
+    void Removed(int folder, std::string_view name);
 
 private:
     struct Stamp {
@@ -55,7 +56,7 @@ private:
 
     // The listing of `folder` after a change of ours, with its times
     // brought up to date, or null when there is none.
-    Listing* Current(const std::string& folder);
+    Listing* Current(int folder);
 
     std::mutex mutex_;
     std::map<Key, Listing> listings_;

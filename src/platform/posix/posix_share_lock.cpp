@@ -41,9 +41,10 @@ bool held_by_other(int fd, off_t first, off_t count = 1) {
     return lock.l_type != F_UNLCK;
 }
 
-// Whether another open of the file at `path` holds one of the markers.
-bool held_at_path(const std::string& path, off_t first, off_t count) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+// Whether another open of the file `name` in `folder` holds one of the
+// markers.
+bool held_at(int folder, const std::string& name, off_t first, off_t count) {
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return false;
     const bool held = held_by_other(fd, first, count);
     ::close(fd);
@@ -92,13 +93,13 @@ uint32_t take_share_locks(int fd, bool read, bool write, uint32_t share) {
     return win_error::kSuccess;
 }
 
-uint32_t check_delete_allowed(const std::string& path) {
-    return held_at_path(path, kDeniesDelete, 1) ? win_error::kSharingViolation : win_error::kSuccess;
+uint32_t check_delete_allowed(int folder, const std::string& name) {
+    return held_at(folder, name, kDeniesDelete, 1) ? win_error::kSharingViolation : win_error::kSuccess;
 }
 
-uint32_t check_replace_allowed(const std::string& path) {
+uint32_t check_replace_allowed(int folder, const std::string& name) {
     static_assert(kOpenForWrite == kOpenForRead + 1);
-    return held_at_path(path, kOpenForRead, 2) ? win_error::kAccessDenied : win_error::kSuccess;
+    return held_at(folder, name, kOpenForRead, 2) ? win_error::kAccessDenied : win_error::kSuccess;
 }
 
 }  // namespace brindle

@@ -24,11 +24,12 @@ namespace brindle {
 // earlier open of the file forbids this one or this one forbids an earlier.
 uint32_t take_share_locks(int fd, bool read, bool write, uint32_t share);
 
-// 0, or 32 while some open of the file at `path` denies deleting it.
-uint32_t check_delete_allowed(const std::string& path);
+// 0, or 32 while some open of the file `name` in the folder open as
+// `folder` denies deleting it. A link is not followed: it is free.
+uint32_t check_delete_allowed(int folder, const std::string& name);
 
-// 0, or 5 while the file at `path` is open at all: Windows does not let a
-// move replace a file that is open, whatever its share mode.
-uint32_t check_replace_allowed(const std::string& path);
+// 0, or 5 while that file is open at all: Windows does not let a move
+// replace a file that is open, whatever its share mode.
+uint32_t check_replace_allowed(int folder, const std::string& name);
 
 }  // namespace brindle
