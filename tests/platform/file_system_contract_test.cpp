@@ -459,7 +459,14 @@ TEST_P(FileSystemContract, RelativePathsStartAtTheCurrentFolder) {
     EXPECT_EQ(read_text(fs(), u"work/rel.txt"), "relative");
 }
 
+// On Windows also with the test folder confined: the level-by-level walk
+// keeps every rule of the plain calls.
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Backends, FileSystemContract,
+                         testing::Values(Backend::Fake, Backend::Native, Backend::NativeConfined),
+#else
 INSTANTIATE_TEST_SUITE_P(Backends, FileSystemContract, testing::Values(Backend::Fake, Backend::Native),
+#endif
                          [](const auto& info) { return test::backend_name(info.param); });
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/win32_file_system.h"
 #else
 #include <unistd.h>
 #endif
@@ -61,16 +63,33 @@ bool running_under_wine() {
 #endif
 }
 
-std::string backend_name(Backend backend) { return backend == Backend::Fake ? "Fake" : "Native"; }
+std::string backend_name(Backend backend) {
+    switch (backend) {
+        case Backend::Fake: return "Fake";
+        case Backend::Native: return "Native";
+        case Backend::NativeConfined: return "NativeConfined";
+    }
+    return "Native";
+}
 
 Sandbox::Sandbox(Backend backend) {
     if (backend == Backend::Fake) {
         fs_ = std::make_unique<FakeFileSystem>();
         root_ = u"\\sandbox";
         if (!fs_->create_folder(root_)) root_.clear();
-    } else {
+    } else if (backend == Backend::Native) {
         fs_ = make_native_file_system();
         root_ = make_native_root(*fs_);
+    } else {
+#ifdef _WIN32
+        auto native = std::make_unique<Win32FileSystem>();
+        root_ = make_native_root(*native);
+        if (!root_.empty()) native->confine(root_);
+        fs_ = std::move(native);
+#else
+        fs_ = make_native_file_system();
+        root_ = make_native_root(*fs_);
+#endif
     }
     EXPECT_TRUE(ready()) << "cannot create a folder to test in";
 }
