@@ -23,6 +23,7 @@
 
 int main(int argc, char** argv) {
     using namespace brindle;
+    restrict_library_search_to_system();
     // A Start-menu shortcut to an uninstaller runs it through this program
     // where the system cannot start it directly.
 #ifdef _WIN32

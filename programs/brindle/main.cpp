@@ -79,6 +79,7 @@ bool is_hand_off_key(std::u16string_view arg) {
 
 int main(int argc, char** argv) {
     using namespace brindle;
+    restrict_library_search_to_system();
     keep_running_without_readers();
     const std::vector<std::u16string> args = program_arguments(argc, argv);
     // A copy of this program removing a spent uninstaller after it ended.

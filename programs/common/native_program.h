@@ -22,6 +22,11 @@ inline constexpr char16_t kNativeSeparator = u'\\';
 inline constexpr char16_t kNativeSeparator = u'/';
 #endif
 
+// Libraries loaded by name come from the system's folder only, never from
+// the program's folder or the current folder, where anyone may have put
+// one (Windows; elsewhere nothing). First thing in every program.
+void restrict_library_search_to_system();
+
 // The arguments after the program's own name.
 std::vector<std::u16string> program_arguments(int argc, char** argv);
 // The running program's file, absolute.

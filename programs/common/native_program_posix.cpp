@@ -20,6 +20,9 @@ std::FILE* file_of(OutputStream stream) { return stream == OutputStream::Out ? s
 
 }  // namespace
 
+// Libraries are found through the system's own paths here.
+void restrict_library_search_to_system() {}
+
 std::vector<std::u16string> program_arguments(int argc, char** argv) {
     std::vector<std::u16string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(utf8_to_utf16(argv[i]));

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "platform/win_error.h"
 #include "common/native_program.h"
+#include "platform/win32/win32_library_search.h"
 
 namespace brindle {
 
@@ -25,6 +26,8 @@ bool is_console(HANDLE handle) {
 std::u16string from_wide(const wchar_t* text) { return std::u16string(reinterpret_cast<const char16_t*>(text)); }
 
 }  // namespace
+
+void restrict_library_search_to_system() { restrict_library_search(); }
 
 std::vector<std::u16string> program_arguments(int argc, char** argv) {
     // The runtime's argv is in the ANSI code page, which cannot hold every

@@ -181,7 +181,7 @@ public:
     static int ReadCommandLine(std::span<const std::u16string> args, TMParams& params) {
         return params.ReadParams(args);
     }
-    bool LockGameFolder(std::u16string_view name);
+    bool LockGameFolder(std::u16string_view folder);
     void UnlockGameFolder();
     bool GameFolderLocked() const { return lock_ != nullptr; }
 

@@ -16,11 +16,12 @@ namespace {
 constexpr uint32_t kCloseMessage = 0x0010;
 }  // namespace
 
-bool TfrmMain::LockGameFolder(std::u16string_view name) {
+bool TfrmMain::LockGameFolder(std::u16string_view folder) {
     if (lock_) return true;  // this installer holds it already
     NamedLocks* locks = services_.app.locks;
     if (!locks) return true;
-    auto taken = locks->take(name);
+    // One lock for the folder however it is spelled.
+    auto taken = locks->take_folder(folder);
     // A lock that cannot be asked for refuses the run like a taken one: two
     // installers on one folder must never both proceed.
     if (!taken || !*taken) return false;

@@ -49,8 +49,7 @@ void TfrmMain::btnInstallClick() {
 }
 
 void TfrmMain::StartInstall() {
-    const std::u16string lockName = utf8_to_utf16(PathHash(zuActionManager.GamePath()));
-    if (!LockGameFolder(lockName)) {
+    if (!LockGameFolder(zuActionManager.GamePath())) {
         if (HandOff) {
             // Another installer works on this folder: the mod manager hears
             // that this one cannot, and it ends.

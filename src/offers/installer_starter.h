@@ -5,20 +5,29 @@
 // runtime splits it back into exactly these arguments), never through a
 // command interpreter, so no argument can add a command.
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/expected.h"
+#include "offers/sha256.h"
 
 namespace brindle::offers {
 
 class InstallerStarter {
 public:
     virtual ~InstallerStarter() = default;
-    // `path`: the installer's native path (UTF-8). Returns once the process
-    // has been created; does not wait for it.
-    virtual Status start(const std::string& path, const std::vector<std::string>& arguments) = 0;
+    // Writes `program` as the new file `path` (native, UTF-8; a file that
+    // is there already is refused), reads it back to check that it has the
+    // digest `sha256`, and starts it with `arguments`. On Windows the file
+    // is held from the write to the start, shared for reading only, so the
+    // file checked is the file started. Returns once the process has been
+    // created; does not wait for it. A file that fails its check is removed
+    // and never started.
+    virtual Status start(const std::string& path, std::span<const uint8_t> program, const Sha256Digest& sha256,
+                         const std::vector<std::string>& arguments) = 0;
 };
 
 std::unique_ptr<InstallerStarter> make_system_installer_starter();

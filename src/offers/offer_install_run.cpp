@@ -5,7 +5,7 @@
 #include <deque>
 #include <mutex>
 
-#include "offers/installer_digest.h"
+#include "offers/sha256.h"
 
 namespace brindle::offers {
 
@@ -68,16 +68,13 @@ bool install_one(OfferInstallRun::Shared& shared, HttpClient& http, InstallerSta
             shared.post({box.title, percent, false});
         }
     };
-    if (!http.Download(box.installer_url, path, limits)) {
-        remove_download(path);
-        return false;
-    }
-    if (shared.cancelled) {
-        remove_download(path);
-        return false;
-    }
-    if (!check_installer_digest(path, box.sha256)) return false;
-    if (!starter.start(path, box.arguments)) return false;
+    // Downloaded into memory (the size limit holds there too) and checked
+    // before a file exists; the starter writes it, checks it again through
+    // the handle that holds it and starts it while it is held.
+    auto body = http.Get(box.installer_url, limits);
+    if (!body || shared.cancelled) return false;
+    if (sha256(*body) != box.sha256) return false;
+    if (!starter.start(path, *body, box.sha256, box.arguments)) return false;
     shared.post({box.title, 100, false});
     return true;
 }

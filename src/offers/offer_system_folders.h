@@ -13,8 +13,8 @@ namespace brindle::offers {
 Expected<std::u16string> running_program_folder();
 // A new folder below the system's temporary folder that only the current
 // user can write to (POSIX: mode 0700 from mkdtemp; Windows: a fresh,
-// randomly named folder in the user's own temporary folder). Native path,
-// UTF-8.
+// randomly named folder in the user's own temporary folder whose access
+// list names the current user alone). Native path, UTF-8.
 Expected<std::string> make_download_folder();
 
 }  // namespace brindle::offers

@@ -1,11 +1,10 @@
 #include <windows.h>
-#include <bcrypt.h>
 
 #include <vector>
 
 #include "base/text.h"
-#include "offers/hex_text.h"
 #include "offers/offer_system_folders.h"
+#include "platform/win32/win32_private_folder.h"
 
 namespace brindle::offers {
 
@@ -24,18 +23,9 @@ Expected<std::u16string> running_program_folder() {
 }
 
 Expected<std::string> make_download_folder() {
-    wchar_t temp[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    if (length == 0 || length > MAX_PATH) return make_error("the temporary folder cannot be found", GetLastError());
-    // A random name that no other program can have made in advance;
-    // CreateDirectoryW fails rather than reuse an existing folder.
-    uint8_t random[16] = {};
-    if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, random, sizeof(random), BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
-        return make_error("no random numbers for the download folder");
-    const std::u16string folder = std::u16string(reinterpret_cast<const char16_t*>(temp), length) + u"brindle-offers-" +
-                                  utf8_to_utf16(encode_hex(random));
-    if (!CreateDirectoryW(reinterpret_cast<const wchar_t*>(folder.c_str()), nullptr))
-        return make_error("the download folder cannot be created", GetLastError());
+    // A randomly named new folder of the current user's alone, labelled
+    // against lower programs when we run elevated (win32_private_folder.h).
+    BRINDLE_TRY(const std::u16string folder, create_private_temp_folder(u"brindle-offers-"));
     return utf16_to_utf8(folder);
 }
 

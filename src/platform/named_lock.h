@@ -24,6 +24,12 @@ public:
     // error) when another holder has it; an error only when the system
     // could not be asked.
     virtual Expected<std::unique_ptr<NamedLock>> take(std::u16string_view name) = 0;
+    // The lock of a folder, taken like take(): one lock for every spelling
+    // of the folder where the system can tell them apart from the folder
+    // itself (Windows: case, separators, short names, a link or another
+    // drive letter leading to it; one lock for every user and session).
+    // Elsewhere the folder's text names it.
+    virtual Expected<std::unique_ptr<NamedLock>> take_folder(std::u16string_view folder) { return take(folder); }
 };
 
 }  // namespace brindle

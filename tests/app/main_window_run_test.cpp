@@ -93,7 +93,7 @@ TEST_F(MainWindowRun, SecondInstallerOnTheSameFolderIsRefused) {
     machine.AddPackage(kInstaller);
     Process first(machine, kInstaller);
     first.Start();
-    ASSERT_TRUE(first.Form().LockGameFolder(utf8_to_utf16(PathHash(kGame))));
+    ASSERT_TRUE(first.Form().LockGameFolder(kGame));
 
     Process second(machine, kInstaller);
     TfrmMain& w = second.Start();
@@ -117,7 +117,7 @@ TEST_F(MainWindowRun, InstallersOnTwoFoldersBothRun) {
     machine.AddPackage(kInstaller);
     Process first(machine, kInstaller);
     first.Start();
-    ASSERT_TRUE(first.Form().LockGameFolder(utf8_to_utf16(PathHash(kOtherGame))));
+    ASSERT_TRUE(first.Form().LockGameFolder(kOtherGame));
 
     Process second(machine, kInstaller);
     TfrmMain& w = second.Start();
@@ -300,7 +300,7 @@ TEST_F(MainWindowRun, HandOffSecondInstallerOnTheSameFolderAnswersFailed) {
     machine.AddPackage(kInstaller);
     Process first(machine, kInstaller);
     first.Start();
-    ASSERT_TRUE(first.Form().LockGameFolder(utf8_to_utf16(PathHash(kGame))));
+    ASSERT_TRUE(first.Form().LockGameFolder(kGame));
 
     ModManager manager(machine);
     Process p(machine, kInstaller, hand_off_args(kGame));

@@ -52,6 +52,12 @@ Expected<std::vector<uint8_t>> FakeHttpClient::answer(std::string_view url, cons
 
 Expected<std::vector<uint8_t>> FakeHttpClient::Get(std::string_view url, const HttpLimits& limits) {
     auto result = answer(url, limits);
+    // Progress in four steps, as a download reports it.
+    if (result && limits.progress) {
+        const size_t chunk = std::max<size_t>(1, result->size() / 4);
+        for (size_t at = 0; at < result->size(); at += chunk)
+            limits.progress(at + std::min(chunk, result->size() - at), result->size());
+    }
     ++returned_;
     return result;
 }
@@ -73,8 +79,15 @@ Expected<void> FakeHttpClient::Download(std::string_view url, const std::string&
     return {};
 }
 
-Status RecordingStarter::start(const std::string& path, const std::vector<std::string>& arguments) {
-    Start start{path, arguments, read_whole(std::filesystem::path(std::u8string(path.begin(), path.end())))};
+Status RecordingStarter::start(const std::string& path, std::span<const uint8_t> program, const Sha256Digest& digest,
+                               const std::vector<std::string>& arguments) {
+    // Written as the system's starter writes it, and refused the same way.
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    if (std::filesystem::exists(file)) return make_error("installer " + path + ": exists already");
+    if (sha256(program) != digest) return make_error("installer " + path + ": another digest");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(program.data()),
+                                                static_cast<std::streamsize>(program.size()));
+    Start start{path, arguments, read_whole(file)};
     std::lock_guard lock(mutex_);
     starts_.push_back(std::move(start));
     return {};

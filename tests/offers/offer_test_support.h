@@ -65,7 +65,8 @@ public:
         std::vector<std::string> arguments;
         std::vector<uint8_t> content;  // the file as it was when started
     };
-    Status start(const std::string& path, const std::vector<std::string>& arguments) override;
+    Status start(const std::string& path, std::span<const uint8_t> program, const Sha256Digest& digest,
+                 const std::vector<std::string>& arguments) override;
     std::vector<Start> starts() const;
 
 private:

@@ -503,7 +503,10 @@ TEST_P(FileSystemContract, AFolderOpenForAWalkTakesOneNameEach) {
     EXPECT_EQ(read_text(fs(), at("beside.txt")), "beside");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, FileSystemContract, testing::Values(Backend::Fake, Backend::Native),
+// Also with the test folder confined: the walk relative to open folders
+// keeps every rule of the plain calls.
+INSTANTIATE_TEST_SUITE_P(Backends, FileSystemContract,
+                         testing::Values(Backend::Fake, Backend::Native, Backend::NativeConfined),
                          [](const auto& info) { return test::backend_name(info.param); });
 
 }  // namespace

@@ -61,16 +61,27 @@ bool running_under_wine() {
 #endif
 }
 
-std::string backend_name(Backend backend) { return backend == Backend::Fake ? "Fake" : "Native"; }
+std::string backend_name(Backend backend) {
+    switch (backend) {
+        case Backend::Fake: return "Fake";
+        case Backend::Native: return "Native";
+        case Backend::NativeConfined: return "NativeConfined";
+    }
+    return "Native";
+}
 
 Sandbox::Sandbox(Backend backend) {
     if (backend == Backend::Fake) {
         fs_ = std::make_unique<FakeFileSystem>();
         root_ = u"\\sandbox";
         if (!fs_->create_folder(root_)) root_.clear();
+    } else if (backend == Backend::Native) {
+        fs_ = make_native_file_system();
+        root_ = make_native_root(*fs_);
     } else {
         fs_ = make_native_file_system();
         root_ = make_native_root(*fs_);
+        if (!root_.empty()) fs_->confine(root_);
     }
     EXPECT_TRUE(ready()) << "cannot create a folder to test in";
 }

@@ -13,7 +13,10 @@
 
 namespace brindle::test {
 
-enum class Backend { Fake, Native };
+// NativeConfined: the native backend with the test folder confined, so that
+// every path in it goes the way of a game folder's: level by level from
+// the confined folder, passing no link.
+enum class Backend { Fake, Native, NativeConfined };
 
 std::string backend_name(Backend backend);
 

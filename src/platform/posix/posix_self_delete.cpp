@@ -19,8 +19,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SelfDeleteService> make_native_self_delete(FileSystem& files, std::u16string helper_program) {
-    (void)helper_program;  // no waiting is needed here
+std::unique_ptr<SelfDeleteService> make_native_self_delete(FileSystem& files, std::vector<uint8_t> helper_image) {
+    (void)helper_image;  // no waiting is needed here
     return std::make_unique<PosixSelfDelete>(files);
 }
 

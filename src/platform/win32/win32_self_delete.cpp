@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/path.h"
 #include "platform/file_error.h"
 #include "platform/native_services.h"
+#include "platform/win32/win32_held_program.h"
 #include "platform/win32/win32_long_path.h"
+#include "platform/win32/win32_private_folder.h"
 #include "platform/windows_command_line.h"
 
 namespace brindle {
@@ -52,9 +55,15 @@ Status delete_at_restart(const std::wstring& path) {
     return {};
 }
 
+BOOL delete_by_handle(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
 class Win32SelfDelete final : public SelfDeleteService {
 public:
-    Win32SelfDelete(FileSystem& files, std::u16string helper) : files_(files), helper_(std::move(helper)) {}
+    Win32SelfDelete(FileSystem& files, std::vector<uint8_t> helper) : files_(files), helper_(std::move(helper)) {}
 
     Status delete_after_exit(std::u16string_view path) override {
         const std::wstring wide = to_wide(path);
@@ -64,49 +73,65 @@ public:
     }
 
 private:
-    bool start_helper(std::u16string_view path) {
-        const std::vector<std::u16string> arguments = {
-            helper_, u"--wait-pid", from_wide(std::to_wstring(::GetCurrentProcessId())), u"--delete",
-            std::u16string(path)};
-        std::wstring command_line = to_wide(build_windows_command_line(arguments));
-        const std::wstring program = to_wide(helper_);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                              nullptr, nullptr, &startup, &process)) {
-            return false;
+    Status start_helper(std::u16string_view path) {
+        BRINDLE_TRY(const std::u16string folder, create_private_temp_folder(u"brindle-cleanup-"));
+        const std::u16string program = path_join(folder, u"brindle-cleanup.exe");
+        const Status started = write_and_start(program, path);
+        if (!started) {
+            // Nothing else is in the private folder.
+            ::DeleteFileW(win32_long_path(program).c_str());
+            ::RemoveDirectoryW(win32_long_path(folder).c_str());
         }
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
-        return true;
+        return started;
+    }
+
+    // The helper runs from the file written, checked and held here.
+    Status write_and_start(std::u16string_view program, std::u16string_view path) {
+        BRINDLE_TRY(Win32HeldProgram held, Win32HeldProgram::write_new(program, helper_));
+        BRINDLE_CHECK(held.check_content(helper_));
+        // Our own file, for the helper to remove by this handle.
+        SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+        const HANDLE own = ::CreateFileW(win32_long_path(path).c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable,
+                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (own == INVALID_HANDLE_VALUE) return file_error("open", path, static_cast<uint32_t>(::GetLastError()));
+        const std::vector<std::u16string> arguments = {
+            std::u16string(program), u"--wait-pid", from_wide(std::to_wstring(::GetCurrentProcessId())),
+            u"--delete", std::u16string(path), u"--handle",
+            from_wide(std::to_wstring(reinterpret_cast<uintptr_t>(own)))};
+        const Status started = held.start(build_windows_command_line(arguments), CREATE_NO_WINDOW, own);
+        ::CloseHandle(own);
+        return started;
     }
 
     FileSystem& files_;
-    std::u16string helper_;
+    std::vector<uint8_t> helper_;
 };
 
 }  // namespace
 
-Status run_self_delete_helper(uint32_t pid, std::u16string_view path) {
+Status run_self_delete_helper(uint32_t pid, void* file, std::u16string_view path) {
     if (HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid); process != nullptr) {
         ::WaitForSingleObject(process, 60 * 1000);
         ::CloseHandle(process);
     }
-    const std::wstring wide = to_wide(path);
-    const std::wstring long_form = win32_long_path(path);
-    // The loader may hold the image for a moment after the process ends.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (::DeleteFileW(long_form.c_str())) return {};
-        const DWORD code = ::GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
-        ::Sleep(250);
+    // Only a file of a disk, as the uninstaller handed it over.
+    if (file != nullptr && ::GetFileType(file) == FILE_TYPE_DISK) {
+        // The loader may hold the image for a moment after the process ends.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (delete_by_handle(file)) {
+                ::CloseHandle(file);
+                return {};
+            }
+            ::Sleep(250);
+        }
+        ::CloseHandle(file);
     }
-    return delete_at_restart(wide);
+    return delete_at_restart(to_wide(path));
 }
 
-std::unique_ptr<SelfDeleteService> make_native_self_delete(FileSystem& files, std::u16string helper_program) {
-    return std::make_unique<Win32SelfDelete>(files, std::move(helper_program));
+std::unique_ptr<SelfDeleteService> make_native_self_delete(FileSystem& files, std::vector<uint8_t> helper_image) {
+    return std::make_unique<Win32SelfDelete>(files, std::move(helper_image));
 }
 
 }  // namespace brindle

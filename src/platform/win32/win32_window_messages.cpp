@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/app_services.h"
+#include "platform/win32/win32_window_peer.h"
 #include "platform/win_error.h"
 
 namespace brindle {
@@ -24,10 +25,24 @@ bool is_program_message(UINT message) { return message == WM_CLOSE || (message >
 
 std::wstring wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
-// The window meant; an empty name matches any window of the class.
+// Whether the program behind `window` may take part in a hand-off with us
+// (win32_window_peer.h).
+bool is_peer(HWND window) {
+    static const std::optional<ProcessIdentity> ours = identity_of_process(::GetCurrentProcessId());
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    if (!ours || pid == 0) return false;
+    const auto theirs = identity_of_process(pid);
+    return theirs && may_exchange_messages(*ours, *theirs);
+}
+
+// The window meant; an empty name matches any window of the class. A
+// window of another user's program, or of one with fewer rights than ours,
+// is none of ours to talk to.
 HWND find_window(std::u16string_view class_name, std::u16string_view window_name) {
     const std::wstring name = wide(window_name);
-    return ::FindWindowW(wide(class_name).c_str(), window_name.empty() ? nullptr : name.c_str());
+    HWND window = ::FindWindowW(wide(class_name).c_str(), window_name.empty() ? nullptr : name.c_str());
+    return window != nullptr && is_peer(window) ? window : nullptr;
 }
 
 class Win32Inbox final : public MessageInbox {
@@ -118,12 +133,11 @@ public:
         // so none is lost before the window knows its inbox.
         auto made = std::make_unique<Win32Inbox>(window);
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made.get()));
-        // An installer that runs with administrator rights still accepts
-        // the mod manager's messages, which the system would otherwise
-        // drop as coming from a program with fewer rights.
-        for (UINT message = WM_USER; message < WM_USER + 128; ++message) {
-            ::ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr);
-        }
+        // The system's filter stays as it is: a program with fewer rights
+        // than ours (a lower integrity level) cannot post to the window, so
+        // nothing below an installer with administrator rights can order
+        // its run. The mod manager that drives one runs with the same
+        // rights.
         return std::unique_ptr<MessageInbox>(std::move(made));
     }
 
