@@ -24,7 +24,7 @@
 namespace brindle::e2e {
 namespace {
 
-constexpr const char* kRecords = R"([
+constexpr const char* kOwnWriteRecords = R"([
     {"id": "N1", "files": [{"source": "mod/new.txt", "target": "data\\new.txt"}]}
 ])";
 
@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         E2eTest::SetUp();
         write_bytes(root_ / "mod" / "new.txt", "a new file\r\n");
-        package_ = make_package("mod.exe", {}, kRecords);
+        package_ = make_package("mod.exe", {}, kOwnWriteRecords);
     }
 
     // A game folder from the fixture maker, and a folder outside it with a

@@ -1,13 +1,30 @@
 #include "offer_description.h"
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "offers/hex_text.h"
-#include "offers/installer_digest.h"
+#include "offers/sha256.h"
 
 namespace brindle::offer_sign {
 
 using nlohmann::json;
+
+namespace {
+
+// The digest of an installer the author names beside the description.
+Expected<offers::Sha256Digest> digest_of_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return make_error(path.string() + " cannot be read");
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return make_error(path.string() + " cannot be read");
+    return offers::sha256(bytes);
+}
+
+}  // namespace
 
 Expected<offers::OfferList> read_offer_description(std::string_view text, const std::filesystem::path& folder,
                                                    int64_t default_expires) {
@@ -23,9 +40,7 @@ Expected<offers::OfferList> read_offer_description(std::string_view text, const 
                 if (box.contains("sha256")) return make_error("description: a check box gives both sha256 and installer_file");
                 if (!box["installer_file"].is_string()) return make_error("description: installer_file is not a text");
                 const std::string name = box["installer_file"].get<std::string>();
-                const std::u8string native = (folder / std::filesystem::path(std::u8string(name.begin(), name.end())))
-                                                 .u8string();
-                auto digest = offers::sha256_of_file(std::string(native.begin(), native.end()));
+                auto digest = digest_of_file(folder / std::filesystem::path(std::u8string(name.begin(), name.end())));
                 if (!digest) return make_error("description: " + digest.error().message);
                 box["sha256"] = offers::encode_hex(*digest);
                 box.erase("installer_file");
