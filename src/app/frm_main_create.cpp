@@ -119,7 +119,9 @@ void TfrmMain::FormCreate() {
         if (!ManagerWindow) {
             Terminate();
         } else {
-            auto inbox = messages->listen(kMainWindowClass, caption_);
+            // The mod manager's hand-off message is the only one it sends.
+            static constexpr uint32_t kFromManager[] = {kHandOffMessage};
+            auto inbox = messages->listen(kMainWindowClass, caption_, kFromManager);
             if (inbox) inbox_ = std::move(*inbox);
             SendToManager(kReady);
             readySent_ = true;

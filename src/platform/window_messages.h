@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "base/expected.h"
@@ -43,9 +44,13 @@ public:
 
     // Makes a window of this class and name findable and collects what is
     // sent to it until the inbox is destroyed. An error when a window of
-    // this class and name already listens.
+    // this class and name already listens. Only the message numbers in
+    // `from_lower_rights` may come from a program of the same user that
+    // runs with fewer rights (the mod manager that drives an installer with
+    // administrator rights); on Windows the system drops every other one.
     virtual Expected<std::unique_ptr<MessageInbox>> listen(std::u16string_view class_name,
-                                                           std::u16string_view window_name) = 0;
+                                                           std::u16string_view window_name,
+                                                           std::span<const uint32_t> from_lower_rights = {}) = 0;
     // Whether a window of this class and name can be found. An empty
     // `window_name` here and in send() stands for any name: the first
     // window of the class found is meant.

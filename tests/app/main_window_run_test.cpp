@@ -279,6 +279,9 @@ TEST_F(MainWindowRun, HandOffInstallSucceedsRegistersWithoutShortcut) {
     EXPECT_TRUE(Registered(kGame));
     EXPECT_EQ(machine.startMenu.shortcut_count(), 0u);
     EXPECT_TRUE(p.dialogs.shown().empty());
+    // The installer runs with administrator rights and the mod manager
+    // without: its hand-off message, and nothing else, may come from below.
+    EXPECT_EQ(machine.windows.from_lower_rights(kMainWindowClass), std::vector<uint32_t>{kHandOffMessage});
 }
 
 TEST_F(MainWindowRun, HandOffFailureAnswersFailedAndRestores) {

@@ -72,21 +72,32 @@ TEST(Win32FolderLock, AFolderMadeAfterItsLockKeepsTheLock) {
     EXPECT_EQ(folder_lock_name(upper_ascii(game)), before);
 }
 
-TEST(Win32WindowPeer, OnlyTheSameUserWithAtLeastOurRightsTakesPart) {
+// The same user only; an installer with administrator rights (high) takes
+// part with an ordinary mod manager (medium), nobody with a sandboxed
+// (low) program.
+TEST(Win32WindowPeer, OnlyTheSameUserFromTheMediumLevelUpTakesPart) {
     const auto ours = identity_of_process(::GetCurrentProcessId());
     ASSERT_TRUE(ours);
     EXPECT_FALSE(ours->user.empty());
     EXPECT_TRUE(may_exchange_messages(*ours, *ours));
 
-    ProcessIdentity lower = *ours;
-    lower.integrity = ours->integrity - 0x1000;
-    ProcessIdentity higher = *ours;
-    higher.integrity = ours->integrity + 0x1000;
-    ProcessIdentity stranger = *ours;
-    stranger.user.back() ^= 0x01;
-    EXPECT_FALSE(may_exchange_messages(*ours, lower));
-    EXPECT_TRUE(may_exchange_messages(*ours, higher));
-    EXPECT_FALSE(may_exchange_messages(*ours, stranger));
+    constexpr uint32_t kLow = 0x1000, kMedium = 0x2000, kHigh = 0x3000, kSystem = 0x4000;
+    struct Case {
+        uint32_t ours, peer;
+        bool same_user, takes_part;
+    };
+    for (const Case c : {Case{kHigh, kMedium, true, true}, Case{kHigh, kHigh, true, true},
+                         Case{kHigh, kSystem, true, true}, Case{kHigh, kLow, true, false},
+                         Case{kMedium, kMedium, true, true}, Case{kMedium, kLow, true, false},
+                         Case{kLow, kLow, true, true}, Case{kHigh, kHigh, false, false},
+                         Case{kMedium, kHigh, false, false}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.ours << " with " << c.peer << (c.same_user ? "" : ", another user"));
+        ProcessIdentity us = *ours, them = *ours;
+        us.integrity = c.ours;
+        them.integrity = c.peer;
+        if (!c.same_user) them.user.back() ^= 0x01;
+        EXPECT_EQ(may_exchange_messages(us, them), c.takes_part);
+    }
     EXPECT_FALSE(may_exchange_messages(ProcessIdentity{}, ProcessIdentity{}));
 }
 

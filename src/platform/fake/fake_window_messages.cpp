@@ -39,14 +39,21 @@ bool FakeWindowTable::exists(std::u16string_view class_name, std::u16string_view
     return find(class_name, window_name) != nullptr;
 }
 
+std::vector<uint32_t> FakeWindowTable::from_lower_rights(std::u16string_view class_name) const {
+    const auto found = from_lower_rights_.find(class_name);
+    return found == from_lower_rights_.end() ? std::vector<uint32_t>{} : found->second;
+}
+
 Expected<std::unique_ptr<MessageInbox>> FakeWindowMessages::listen(std::u16string_view class_name,
-                                                                   std::u16string_view window_name) {
+                                                                   std::u16string_view window_name,
+                                                                   std::span<const uint32_t> from_lower_rights) {
     FakeWindowTable::Key key{std::u16string(class_name), std::u16string(window_name)};
     if (table_.windows_.count(key) != 0) {
         return make_error("a window of this class and name already listens", win_error::kAlreadyExists);
     }
     auto queue = std::make_shared<std::deque<WindowMessage>>();
     table_.windows_[key] = queue;
+    table_.from_lower_rights_[key.first].assign(from_lower_rights.begin(), from_lower_rights.end());
     return std::unique_ptr<MessageInbox>(std::make_unique<FakeMessageInbox>(table_, std::move(key), std::move(queue)));
 }
 

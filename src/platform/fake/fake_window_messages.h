@@ -27,6 +27,9 @@ public:
     // Every message delivered, in order, across all windows.
     const std::vector<Sent>& sent() const { return sent_; }
     bool exists(std::u16string_view class_name, std::u16string_view window_name) const;
+    // The message numbers a window of this class (any name) let through
+    // from programs with fewer rights when it began to listen.
+    std::vector<uint32_t> from_lower_rights(std::u16string_view class_name) const;
 
 private:
     friend class FakeWindowMessages;
@@ -39,6 +42,7 @@ private:
     const std::pair<const Key, Queue>* find(std::u16string_view class_name, std::u16string_view window_name) const;
 
     std::map<Key, Queue> windows_;
+    std::map<std::u16string, std::vector<uint32_t>, std::less<>> from_lower_rights_;
     std::vector<Sent> sent_;
 };
 
@@ -47,7 +51,8 @@ public:
     explicit FakeWindowMessages(FakeWindowTable& table) : table_(table) {}
 
     Expected<std::unique_ptr<MessageInbox>> listen(std::u16string_view class_name,
-                                                   std::u16string_view window_name) override;
+                                                   std::u16string_view window_name,
+                                                   std::span<const uint32_t> from_lower_rights = {}) override;
     bool exists(std::u16string_view class_name, std::u16string_view window_name) override;
     Status send(std::u16string_view class_name, std::u16string_view window_name,
                 const WindowMessage& message) override;

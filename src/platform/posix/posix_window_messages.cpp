@@ -162,7 +162,8 @@ private:
 class SocketWindowMessages final : public WindowMessages {
 public:
     Expected<std::unique_ptr<MessageInbox>> listen(std::u16string_view class_name,
-                                                   std::u16string_view window_name) override {
+                                                   std::u16string_view window_name,
+                                                   std::span<const uint32_t> /*from_lower_rights*/ = {}) override {
         BRINDLE_TRY(sockaddr_un address, socket_address(class_name, window_name));
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return socket_error("cannot create a socket", errno);

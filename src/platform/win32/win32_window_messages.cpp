@@ -117,7 +117,8 @@ Status register_class(const std::wstring& class_name) {
 class Win32WindowMessages final : public WindowMessages {
 public:
     Expected<std::unique_ptr<MessageInbox>> listen(std::u16string_view class_name,
-                                                   std::u16string_view window_name) override {
+                                                   std::u16string_view window_name,
+                                                   std::span<const uint32_t> from_lower_rights = {}) override {
         const std::wstring class_text = wide(class_name);
         const std::wstring name_text = wide(window_name);
         if (::FindWindowW(class_text.c_str(), name_text.c_str()) != nullptr) {
@@ -133,11 +134,13 @@ public:
         // so none is lost before the window knows its inbox.
         auto made = std::make_unique<Win32Inbox>(window);
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made.get()));
-        // The system's filter stays as it is: a program with fewer rights
-        // than ours (a lower integrity level) cannot post to the window, so
-        // nothing below an installer with administrator rights can order
-        // its run. The mod manager that drives one runs with the same
-        // rights.
+        // An installer with administrator rights is driven by a mod manager
+        // with fewer: the system would drop its messages. Only the numbers
+        // the caller names pass the filter; every other message from a
+        // program with fewer rights is still dropped.
+        for (const uint32_t message : from_lower_rights) {
+            ::ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr);
+        }
         return std::unique_ptr<MessageInbox>(std::move(made));
     }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace brindle {
 
 std::optional<ProcessIdentity> identity_of_process(uint32_t pid) {
@@ -32,7 +34,7 @@ std::optional<ProcessIdentity> identity_of_process(uint32_t pid) {
 }
 
 bool may_exchange_messages(const ProcessIdentity& ours, const ProcessIdentity& peer) {
-    return !ours.user.empty() && peer.user == ours.user && peer.integrity >= ours.integrity;
+    return !ours.user.empty() && peer.user == ours.user && peer.integrity >= std::min(ours.integrity, kMediumIntegrity);
 }
 
 }  // namespace brindle
