@@ -69,9 +69,11 @@ private:
             hash.update(std::span<const uint8_t>(buffer, static_cast<size_t>(got)));
         }
         ::close(fd);
-        if (result && hash.finish() != sha256)
-            result = make_error("installer " + path + ": its SHA-256 digest differs from the offer list's");
-        return result;
+        if (!result) return result;
+        BRINDLE_TRY(const Sha256Digest digest, hash.finish());
+        if (digest != sha256)
+            return make_error("installer " + path + ": its SHA-256 digest differs from the offer list's");
+        return {};
     }
 };
 

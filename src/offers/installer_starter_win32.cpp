@@ -29,7 +29,8 @@ private:
         // keeps it so until the program has started.
         Sha256 hash;
         BRINDLE_CHECK(held.read([&](std::span<const uint8_t> chunk) { hash.update(chunk); }));
-        if (hash.finish() != sha256)
+        BRINDLE_TRY(const Sha256Digest digest, hash.finish());
+        if (digest != sha256)
             return make_error("installer " + utf16_to_utf8(file) + ": its SHA-256 digest differs from the offer list's");
         std::vector<std::u16string> all{file};
         for (const auto& argument : arguments) all.push_back(utf8_to_utf16(argument));

@@ -73,7 +73,8 @@ bool install_one(OfferInstallRun::Shared& shared, HttpClient& http, InstallerSta
     // the handle that holds it and starts it while it is held.
     auto body = http.Get(box.installer_url, limits);
     if (!body || shared.cancelled) return false;
-    if (sha256(*body) != box.sha256) return false;
+    const auto digest = sha256(*body);
+    if (!digest || *digest != box.sha256) return false;
     if (!starter.start(path, *body, box.sha256, box.arguments)) return false;
     shared.post({box.title, 100, false});
     return true;

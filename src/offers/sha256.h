@@ -8,11 +8,15 @@
 #include <memory>
 #include <span>
 
+#include "base/expected.h"
+
 namespace brindle::offers {
 
 inline constexpr size_t kSha256Size = 32;
 using Sha256Digest = std::array<uint8_t, kSha256Size>;
 
+// A failure of the system's cryptography (its library cannot be loaded,
+// memory runs out) is kept and given by finish(): no digest is made up.
 class Sha256 {
 public:
     Sha256();
@@ -22,13 +26,13 @@ public:
 
     void update(std::span<const uint8_t> bytes);
     // Ends this hash; the object may not be used afterwards.
-    Sha256Digest finish();
+    Expected<Sha256Digest> finish();
 
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
 
-Sha256Digest sha256(std::span<const uint8_t> bytes);
+Expected<Sha256Digest> sha256(std::span<const uint8_t> bytes);
 
 }  // namespace brindle::offers

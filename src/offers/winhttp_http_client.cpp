@@ -6,7 +6,9 @@
 // server stays silent; aborting is closing the request handle. The state
 // the notifications write into belongs to the request handle and is freed by
 // its last notification, so the caller returns at once even where the
-// system lets a pending operation run on after the close.
+// system lets a pending operation run on after the close. winhttp.dll is
+// loaded from the system folder on the first transfer, never imported: a
+// copy beside the program must not be the one that runs.
 
 #include <windows.h>
 #include <winhttp.h>
@@ -20,6 +22,7 @@
 #include "offers/http_body_sink.h"
 #include "offers/http_client.h"
 #include "offers/http_url.h"
+#include "platform/win32/win32_winhttp.h"
 
 namespace brindle::offers {
 namespace {
@@ -85,7 +88,8 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
 }
 
 struct InternetCloser {
-    void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
+    const Win32WinHttp* winhttp;
+    void operator()(HINTERNET handle) const { winhttp->WinHttpCloseHandle(handle); }
 };
 using Internet = std::unique_ptr<void, InternetCloser>;
 
@@ -93,12 +97,13 @@ using Internet = std::unique_ptr<void, InternetCloser>;
 // caller must not touch the state after this.
 class RequestHandle {
 public:
-    explicit RequestHandle(HINTERNET handle) : handle_(handle) {}
-    ~RequestHandle() { WinHttpCloseHandle(handle_); }
+    RequestHandle(const Win32WinHttp& winhttp, HINTERNET handle) : winhttp_(winhttp), handle_(handle) {}
+    ~RequestHandle() { winhttp_.WinHttpCloseHandle(handle_); }
     RequestHandle(const RequestHandle&) = delete;
     RequestHandle& operator=(const RequestHandle&) = delete;
 
 private:
+    const Win32WinHttp& winhttp_;
     HINTERNET handle_;
 };
 
@@ -125,8 +130,8 @@ bool is_certificate_error(DWORD code) {
 
 class Transfer {
 public:
-    Transfer(std::string_view url, const HttpLimits& limits, HttpBodySink& sink)
-        : url_(url), limits_(limits), sink_(sink), deadline_(Clock::now() + limits.timeout) {}
+    Transfer(const Win32WinHttp& winhttp, std::string_view url, const HttpLimits& limits, HttpBodySink& sink)
+        : winhttp_(winhttp), url_(url), limits_(limits), sink_(sink), deadline_(Clock::now() + limits.timeout) {}
 
     Status Run() {
         BRINDLE_CHECK(CheckUrlAllowed(url_));
@@ -134,29 +139,31 @@ public:
         if (sink_.Cancelled()) return AddressError(url_, "the transfer was cancelled");
 
         // Plain HTTP only ever goes to this computer: never through a proxy.
-        Internet session(WinHttpOpen(L"Brindle",
-                                     parsed.secure ? WINHTTP_ACCESS_TYPE_DEFAULT_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
-                                     WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+        const DWORD access = parsed.secure ? WINHTTP_ACCESS_TYPE_DEFAULT_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY;
+        Internet session(winhttp_.WinHttpOpen(L"Brindle", access, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
+                                              WINHTTP_FLAG_ASYNC),
+                         InternetCloser{&winhttp_});
         if (!session) return Failure("WinHTTP could not start", GetLastError());
         // TLS 1.2 and later only. Windows 7 offers TLS 1.0 at most unless
         // asked, which current servers refuse; TLS 1.3 where the system knows
         // it.
         DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
-        if (!WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+        if (!winhttp_.WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
             protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
-            WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+            winhttp_.WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
         }
         int timeout_ms = static_cast<int>(std::clamp<long long>(limits_.timeout.count(), 1, 0x7fffffff));
-        WinHttpSetTimeouts(session.get(), timeout_ms, timeout_ms, timeout_ms, timeout_ms);
-        if (WinHttpSetStatusCallback(session.get(), &on_status,
-                                     WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
-                                         WINHTTP_CALLBACK_FLAG_SECURE_FAILURE,
-                                     0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+        winhttp_.WinHttpSetTimeouts(session.get(), timeout_ms, timeout_ms, timeout_ms, timeout_ms);
+        if (winhttp_.WinHttpSetStatusCallback(session.get(), &on_status,
+                                              WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
+                                                  WINHTTP_CALLBACK_FLAG_SECURE_FAILURE,
+                                              0) == WINHTTP_INVALID_STATUS_CALLBACK) {
             return Failure("WinHTTP could not start", GetLastError());
         }
         // An IPv6 literal keeps its brackets, as it must in the Host header.
         const std::string server = parsed.ipv6_literal ? "[" + parsed.host + "]" : parsed.host;
-        Internet connection(WinHttpConnect(session.get(), wide(server).c_str(), parsed.port, 0));
+        Internet connection(winhttp_.WinHttpConnect(session.get(), wide(server).c_str(), parsed.port, 0),
+                            InternetCloser{&winhttp_});
         if (!connection) return Failure("cannot connect", GetLastError());
 
         auto* state = new RequestState;
@@ -164,9 +171,9 @@ public:
             delete state;
             return Failure("WinHTTP could not start", GetLastError());
         }
-        HINTERNET raw = WinHttpOpenRequest(connection.get(), L"GET", wide(parsed.target).c_str(), nullptr,
-                                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                           parsed.secure ? WINHTTP_FLAG_SECURE : 0);
+        HINTERNET raw = winhttp_.WinHttpOpenRequest(connection.get(), L"GET", wide(parsed.target).c_str(), nullptr,
+                                                    WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                    parsed.secure ? WINHTTP_FLAG_SECURE : 0);
         if (!raw) {
             DWORD error = GetLastError();
             delete state;
@@ -174,31 +181,32 @@ public:
         }
         // From here on every notification of the request carries the state.
         DWORD_PTR context = reinterpret_cast<DWORD_PTR>(state);
-        if (!WinHttpSetOption(raw, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
+        if (!winhttp_.WinHttpSetOption(raw, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) {
             DWORD error = GetLastError();
-            WinHttpCloseHandle(raw);
+            winhttp_.WinHttpCloseHandle(raw);
             delete state;  // without a context the closing notification goes nowhere
             return Failure("cannot open the request", error);
         }
-        RequestHandle request(raw);
+        RequestHandle request(winhttp_, raw);
         DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-        if (!WinHttpSetOption(raw, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never)) {
+        if (!winhttp_.WinHttpSetOption(raw, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never)) {
             return Failure("cannot turn redirects off", GetLastError());
         }
         DWORD no_cookies = WINHTTP_DISABLE_COOKIES;
-        WinHttpSetOption(raw, WINHTTP_OPTION_DISABLE_FEATURE, &no_cookies, sizeof no_cookies);
+        winhttp_.WinHttpSetOption(raw, WINHTTP_OPTION_DISABLE_FEATURE, &no_cookies, sizeof no_cookies);
 
-        if (!WinHttpSendRequest(raw, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, context)) {
+        if (!winhttp_.WinHttpSendRequest(raw, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+                                         context)) {
             return Failure("cannot send the request", GetLastError());
         }
         BRINDLE_CHECK(Await(*state));
-        if (!WinHttpReceiveResponse(raw, nullptr)) return Failure("no answer", GetLastError());
+        if (!winhttp_.WinHttpReceiveResponse(raw, nullptr)) return Failure("no answer", GetLastError());
         BRINDLE_CHECK(Await(*state));
 
         DWORD code = 0;
         DWORD size = sizeof code;
-        if (!WinHttpQueryHeaders(raw, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                                 &code, &size, WINHTTP_NO_HEADER_INDEX)) {
+        if (!winhttp_.WinHttpQueryHeaders(raw, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                          WINHTTP_HEADER_NAME_BY_INDEX, &code, &size, WINHTTP_NO_HEADER_INDEX)) {
             return Failure("no status in the answer", GetLastError());
         }
         if (code != 200) {
@@ -207,11 +215,15 @@ public:
         if (auto announced = ContentLength(raw)) BRINDLE_CHECK(sink_.Announce(*announced));
 
         while (true) {
-            if (!WinHttpQueryDataAvailable(raw, nullptr)) return Failure("the answer broke off", GetLastError());
+            if (!winhttp_.WinHttpQueryDataAvailable(raw, nullptr)) {
+                return Failure("the answer broke off", GetLastError());
+            }
             BRINDLE_CHECK(Await(*state));
             if (state->bytes == 0) break;
             DWORD wanted = std::min<DWORD>(state->bytes, kReadChunk);
-            if (!WinHttpReadData(raw, state->buffer, wanted, nullptr)) return Failure("the answer broke off", GetLastError());
+            if (!winhttp_.WinHttpReadData(raw, state->buffer, wanted, nullptr)) {
+                return Failure("the answer broke off", GetLastError());
+            }
             BRINDLE_CHECK(Await(*state));
             if (state->bytes == 0) break;
             BRINDLE_CHECK(sink_.Append(state->buffer, state->bytes));
@@ -232,11 +244,11 @@ private:
         }
     }
 
-    static std::optional<uint64_t> ContentLength(HINTERNET request) {
+    std::optional<uint64_t> ContentLength(HINTERNET request) const {
         wchar_t text[32] = {};
         DWORD size = sizeof text;
-        if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
-                                 WINHTTP_NO_HEADER_INDEX)) {
+        if (!winhttp_.WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text,
+                                          &size, WINHTTP_NO_HEADER_INDEX)) {
             return std::nullopt;
         }
         uint64_t value = 0;
@@ -271,6 +283,7 @@ private:
         return error;
     }
 
+    const Win32WinHttp& winhttp_;
     std::string_view url_;
     const HttpLimits& limits_;
     HttpBodySink& sink_;
@@ -280,8 +293,9 @@ private:
 class WinHttpClient final : public HttpClient {
 public:
     Expected<std::vector<uint8_t>> Get(std::string_view url, const HttpLimits& limits) override {
+        BRINDLE_TRY(const Win32WinHttp* winhttp, Library(url));
         HttpBodySink sink(url, limits);
-        BRINDLE_CHECK(Transfer(url, limits, sink).Run());
+        BRINDLE_CHECK(Transfer(*winhttp, url, limits, sink).Run());
         BRINDLE_CHECK(sink.Finish());
         return sink.TakeBytes();
     }
@@ -289,10 +303,24 @@ public:
     Expected<void> Download(std::string_view url, const std::string& path, const HttpLimits& limits) override {
         // A refused address must not leave even an empty file behind.
         BRINDLE_CHECK(CheckUrlAllowed(url));
+        BRINDLE_TRY(const Win32WinHttp* winhttp, Library(url));
         HttpBodySink sink(url, limits);
         BRINDLE_CHECK(sink.OpenFile(path));
-        BRINDLE_CHECK(Transfer(url, limits, sink).Run());
+        BRINDLE_CHECK(Transfer(*winhttp, url, limits, sink).Run());
         return sink.Finish();
+    }
+
+private:
+    // The system's client, or why there is none, in the words of the
+    // transfer's other failures.
+    static Expected<const Win32WinHttp*> Library(std::string_view url) {
+        auto winhttp = win32_winhttp();
+        if (!winhttp) {
+            Error error = AddressError(url, winhttp.error().message);
+            error.code = winhttp.error().code;
+            return error;
+        }
+        return *winhttp;
     }
 };
 

@@ -13,13 +13,19 @@ namespace {
 using namespace testing;
 
 TEST(OfferSha256, KnownDigestsInOneGoAndInParts) {
-    EXPECT_EQ(encode_hex(sha256({})), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(encode_hex(sha256(bytes_of("abc"))), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const auto empty = sha256({});
+    const auto abc = sha256(bytes_of("abc"));
+    ASSERT_TRUE(empty) << empty.error().message;
+    ASSERT_TRUE(abc) << abc.error().message;
+    EXPECT_EQ(encode_hex(*empty), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(encode_hex(*abc), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     const auto text = bytes_of("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq");
     Sha256 parts;
     parts.update(std::span(text).first(10));
     parts.update(std::span(text).subspan(10));
-    EXPECT_EQ(encode_hex(parts.finish()), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    const auto in_parts = parts.finish();
+    ASSERT_TRUE(in_parts) << in_parts.error().message;
+    EXPECT_EQ(encode_hex(*in_parts), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
 }
 
 TEST(OfferSignature, SignedMessageVerifiesAndAnyChangeFails) {

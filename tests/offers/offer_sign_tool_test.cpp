@@ -56,7 +56,7 @@ TEST(OfferDescription, InstallerFileBecomesItsDigestAndDefaultsAreFilledIn) {
     auto list = read_offer_description(description, folder.native(), 1234);
     ASSERT_TRUE(list) << list.error().message;
     EXPECT_EQ(list->expires, 1234);
-    EXPECT_EQ(list->slides[0].check_boxes[0].sha256, sha256(bytes_of("installer bytes")));
+    EXPECT_EQ(list->slides[0].check_boxes[0].sha256, sha256(bytes_of("installer bytes")).value());
 }
 
 TEST(OfferDescription, MistakesAreNamed) {

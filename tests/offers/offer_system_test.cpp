@@ -49,7 +49,7 @@ TEST(OfferSystem, SignedListFromALoopbackServiceInstallsWithExactArguments) {
     OfferCheckBox box;
     box.title = u"Run the script";
     box.installer_url = (*first)->Url("/setup.sh");
-    box.sha256 = sha256(bytes_of(script));
+    box.sha256 = sha256(bytes_of(script)).value();
     box.arguments = arguments;
     slide.check_boxes = {box};
     list.slides = {slide};

@@ -84,7 +84,8 @@ Status RecordingStarter::start(const std::string& path, std::span<const uint8_t>
     // Written as the system's starter writes it, and refused the same way.
     const std::filesystem::path file(std::u8string(path.begin(), path.end()));
     if (std::filesystem::exists(file)) return make_error("installer " + path + ": exists already");
-    if (sha256(program) != digest) return make_error("installer " + path + ": another digest");
+    const auto written = sha256(program);
+    if (!written || *written != digest) return make_error("installer " + path + ": another digest");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(program.data()),
                                                 static_cast<std::streamsize>(program.size()));
     Start start{path, arguments, read_whole(file)};
@@ -151,7 +152,7 @@ OfferCheckBox box(int n, std::u16string title, std::vector<std::string> argument
     OfferCheckBox result;
     result.title = std::move(title);
     result.installer_url = "https://cdn.example/" + std::to_string(n) + ".exe";
-    result.sha256 = sha256(installer_body(n));
+    result.sha256 = sha256(installer_body(n)).value();
     result.arguments = std::move(arguments);
     return result;
 }

@@ -4,7 +4,8 @@
 // the system's: a program started from a downloads or temporary folder
 // would load a library anyone dropped there, with its rights (which are
 // an administrator's for ours). Called first thing in every program of
-// ours, before anything loads a library.
+// ours, before anything loads a library. The libraries a program imports
+// are looked for before any of its code runs: see win32_system_library.h.
 
 namespace brindle {
 

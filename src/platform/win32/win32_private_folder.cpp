@@ -2,21 +2,23 @@
 
 #include <windows.h>
 #include <aclapi.h>
-#include <bcrypt.h>
 
 #include <vector>
 
 #include "base/path.h"
 #include "platform/file_error.h"
+#include "platform/win32/win32_bcrypt.h"
 #include "platform/win32/win32_long_path.h"
 
 namespace brindle {
 
 namespace {
 
-std::u16string random_hex() {
+Expected<std::u16string> random_hex() {
+    BRINDLE_TRY(const Win32Bcrypt* bcrypt, win32_bcrypt());
     unsigned char random[16] = {};
-    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) return {};
+    const NTSTATUS status = bcrypt->BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (!BCRYPT_SUCCESS(status)) return make_error("no random numbers for a private folder");
     static constexpr char16_t kHex[] = u"0123456789abcdef";
     std::u16string text;
     for (unsigned char byte : random) {
@@ -96,8 +98,7 @@ Expected<std::u16string> create_private_folder(std::u16string_view parent, std::
     PrivateSecurity security;
     BRINDLE_CHECK(security.build());
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const std::u16string random = random_hex();
-        if (random.empty()) return make_error("no random numbers for a private folder", ::GetLastError());
+        BRINDLE_TRY(const std::u16string random, random_hex());
         const std::u16string folder = path_join(parent, std::u16string(prefix) + random);
         // Made new, never an existing folder reused.
         if (::CreateDirectoryW(win32_long_path(folder).c_str(), security.attributes())) return folder;
